@@ -1,0 +1,44 @@
+#include "platform/core/host_app.h"
+
+#include "platform/core/host_link.h"
+
+namespace hdi::core
+{
+HostApp* HostApp::instance()
+{
+    static HostApp app;
+    return &app;
+}
+
+int32_t HostApp::majorVersion() const
+{
+    auto* app = hostlink::app();
+    return app != nullptr ? app->majorVersion() : 0;
+}
+
+HostPrefs* HostApp::preferences() { return &prefs_; }
+
+bool HostPrefs::getInteger(const std::string& prefix, const std::string& name, int32_t& out) const
+{
+    auto* app = hostlink::app();
+    return app != nullptr && app->getIntegerPref(prefix, name, out);
+}
+
+bool HostPrefs::putInteger(const std::string& prefix, const std::string& name, int32_t value)
+{
+    auto* app = hostlink::app();
+    return app != nullptr && app->putIntegerPref(prefix, name, value);
+}
+
+bool HostPrefs::getReal(const std::string& prefix, const std::string& name, double& out) const
+{
+    auto* app = hostlink::app();
+    return app != nullptr && app->getRealPref(prefix, name, out);
+}
+
+bool HostPrefs::putReal(const std::string& prefix, const std::string& name, double value)
+{
+    auto* app = hostlink::app();
+    return app != nullptr && app->putRealPref(prefix, name, value);
+}
+} // namespace hdi::core

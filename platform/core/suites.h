@@ -1,0 +1,77 @@
+// The boundary between the host and the plug-in, in one place.
+//
+// The host hands the plug-in its basic suite with every message. Everything else the plug-in
+// (through the framework) asks of the host, it acquires from the basic suite by name and version:
+//
+//   suite                      version  form          what it serves
+//   "SP Basic Suite"           1        C table       acquiring and releasing the suites below
+//   "AI Tag Suite"             1004     C table       tags on art (called by the plug-in directly)
+//   "Stand-in App Suite"       1        C++ interface host version, host preferences, alerts
+//
+// A suite that is not offered, or offered in another version, is refused with kSPSuiteNotFound;
+// the caller then goes without it. The C++ interfaces pass only standard-library values, so the
+// host and a plug-in built with the same compiler can share them across a dlopen boundary.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" {
+typedef int32_t SPErr;
+enum : SPErr
+{
+    kSPNoError = 0,
+    kSPSuiteNotFound = 0x53214664, // 'S!Fd'
+    kSPBadParameterError = 0x50617221
+};
+
+// Opaque host handles.
+typedef struct _AIArt* AIArtHandle;
+
+#define kSPBasicSuite "SP Basic Suite"
+#define kSPBasicSuiteVersion 1
+
+struct SPBasicSuite
+{
+    // Fills *suite with the named suite's table or interface; kSPSuiteNotFound when not offered.
+    SPErr (*AcquireSuite)(const char* name, int32_t version, const void** suite);
+    // Gives back one acquisition of the named suite.
+    SPErr (*ReleaseSuite)(const char* name, int32_t version);
+};
+
+#define kAITagSuite "AI Tag Suite"
+#define kAITagSuiteVersion 1004
+
+struct AITagSuite
+{
+    // Sets (or replaces) the tag of that name on the art; all texts are null-terminated UTF-8.
+    SPErr (*SetTag)(AIArtHandle art, const char* name, const char* type, const char* value);
+};
+}
+
+namespace standin_api
+{
+// ---- "Stand-in App Suite" ------------------------------------------------------------------
+inline constexpr const char* kAppSuite = "Stand-in App Suite";
+inline constexpr int32_t kAppSuiteVersion = 1;
+
+class AppSuite
+{
+public:
+    virtual int32_t majorVersion() = 0;
+
+    // Host preferences by prefix and name. A read gives false when the store fails it; a read the
+    // store answers without a stored value gives true and 0.
+    virtual bool getIntegerPref(const std::string& prefix, const std::string& name, int32_t& out) = 0;
+    virtual bool putIntegerPref(const std::string& prefix, const std::string& name, int32_t value) = 0;
+    virtual bool getRealPref(const std::string& prefix, const std::string& name, double& out) = 0;
+    virtual bool putRealPref(const std::string& prefix, const std::string& name, double value) = 0;
+
+    // A modal alert with one OK button; returns once the user has closed it.
+    virtual void showAlert(const std::string& message) = 0;
+
+protected:
+    ~AppSuite() = default;
+};
+} // namespace standin_api

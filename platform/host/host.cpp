@@ -1,0 +1,189 @@
+#include "platform/host/host.h"
+
+#include <sstream>
+#include <stdexcept>
+
+namespace standin
+{
+namespace
+{
+Host* gCurrent = nullptr;
+
+SPErr acquireSuite(const char* name, int32_t version, const void** suite);
+SPErr releaseSuite(const char* name, int32_t version);
+
+const SPBasicSuite kBasic = {&acquireSuite, &releaseSuite};
+} // namespace
+
+// The host's side of "Stand-in App Suite".
+class Host::App final : public standin_api::AppSuite
+{
+public:
+    explicit App(Host& host) : host_(host) {}
+    int32_t majorVersion() override { return host_.majorVersion(); }
+    bool getIntegerPref(const std::string& prefix, const std::string& name, int32_t& out) override
+    {
+        return host_.getIntegerPref(prefix, name, out);
+    }
+    bool putIntegerPref(const std::string& prefix, const std::string& name, int32_t value) override
+    {
+        return host_.putIntegerPref(prefix, name, value);
+    }
+    bool getRealPref(const std::string& prefix, const std::string& name, double& out) override
+    {
+        return host_.getRealPref(prefix, name, out);
+    }
+    bool putRealPref(const std::string& prefix, const std::string& name, double value) override
+    {
+        return host_.putRealPref(prefix, name, value);
+    }
+    void showAlert(const std::string& message) override { host_.showAlert(message); }
+
+private:
+    Host& host_;
+};
+
+namespace
+{
+SPErr acquireSuite(const char* name, int32_t version, const void** suite)
+{
+    if (gCurrent == nullptr || name == nullptr || suite == nullptr)
+    {
+        return kSPBadParameterError;
+    }
+    return gCurrent->acquire(name, version, suite);
+}
+
+SPErr releaseSuite(const char* name, int32_t version)
+{
+    if (gCurrent == nullptr || name == nullptr)
+    {
+        return kSPBadParameterError;
+    }
+    return gCurrent->release(name, version);
+}
+} // namespace
+
+Host::Host(std::filesystem::path root) : root_(std::move(root)), appSuite_(std::make_unique<App>(*this))
+{
+    if (gCurrent != nullptr)
+    {
+        throw std::logic_error("only one stand-in host may run at a time");
+    }
+    gCurrent = this;
+    std::filesystem::create_directories(root_);
+    offerSuite(standin_api::kAppSuite, standin_api::kAppSuiteVersion,
+               static_cast<standin_api::AppSuite*>(appSuite_.get()));
+}
+
+Host::~Host() { gCurrent = nullptr; }
+
+Host* Host::current() { return gCurrent; }
+
+const SPBasicSuite* Host::basicSuite() const { return &kBasic; }
+
+void Host::offerSuite(const std::string& name, int32_t version, const void* suite)
+{
+    suites_[{name, version}] = suite;
+}
+
+void Host::withdrawSuite(const std::string& name, int32_t version) { suites_.erase({name, version}); }
+
+int Host::acquiredCount(const std::string& name) const
+{
+    auto it = acquired_.find(name);
+    return it == acquired_.end() ? 0 : it->second;
+}
+
+SPErr Host::acquire(const char* name, int32_t version, const void** suite)
+{
+    auto it = suites_.find({name, version});
+    if (it == suites_.end())
+    {
+        return kSPSuiteNotFound;
+    }
+    *suite = it->second;
+    ++acquired_[name];
+    return kSPNoError;
+}
+
+SPErr Host::release(const char* name, int32_t version)
+{
+    if (suites_.find({name, version}) == suites_.end())
+    {
+        return kSPSuiteNotFound;
+    }
+    --acquired_[name];
+    return kSPNoError;
+}
+
+bool Host::getIntegerPref(const std::string& prefix, const std::string& name, int32_t& out)
+{
+    if (failingPrefs_.count({prefix, name}) != 0)
+    {
+        return false;
+    }
+    auto it = prefs_.find({prefix, name});
+    out = it == prefs_.end() ? 0 : (it->second.isReal ? static_cast<int32_t>(it->second.real) : it->second.integer);
+    return true;
+}
+
+bool Host::putIntegerPref(const std::string& prefix, const std::string& name, int32_t value)
+{
+    prefs_[{prefix, name}] = PrefValue{false, value, 0.0};
+    return true;
+}
+
+bool Host::getRealPref(const std::string& prefix, const std::string& name, double& out)
+{
+    if (failingPrefs_.count({prefix, name}) != 0)
+    {
+        return false;
+    }
+    auto it = prefs_.find({prefix, name});
+    out = it == prefs_.end() ? 0.0 : (it->second.isReal ? it->second.real : it->second.integer);
+    return true;
+}
+
+bool Host::putRealPref(const std::string& prefix, const std::string& name, double value)
+{
+    prefs_[{prefix, name}] = PrefValue{true, 0, value};
+    return true;
+}
+
+void Host::failPrefReads(const std::string& prefix, const std::string& name) { failingPrefs_.insert({prefix, name}); }
+
+void Host::showAlert(const std::string& message)
+{
+    alerts_.push_back(message);
+    if (alertResponder_)
+    {
+        alertResponder_(message);
+    }
+}
+
+std::string Host::dump() const
+{
+    std::ostringstream out;
+    out << "host " << majorVersion_ << " at " << root_.string() << "\n";
+    out << "alerts:\n";
+    for (const auto& a : alerts_)
+    {
+        out << "  [" << a << "]\n";
+    }
+    out << "host preferences:\n";
+    for (const auto& [key, v] : prefs_)
+    {
+        out << "  " << key.first << "/" << key.second << " = ";
+        if (v.isReal)
+        {
+            out << v.real << "\n";
+        }
+        else
+        {
+            out << v.integer << "\n";
+        }
+    }
+    return out.str();
+}
+} // namespace standin

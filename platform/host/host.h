@@ -1,0 +1,82 @@
+// The stand-in host application. It keeps its state in memory (and its preference store in a file
+// under its root folder), offers its services to the plug-in only as suites through the basic
+// suite, and lets tests script the user and read back what the user was shown.
+#pragma once
+
+#include "platform/core/suites.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace standin
+{
+class Host
+{
+public:
+    // One host at a time per process: the basic suite's C entry points find it through a static.
+    explicit Host(std::filesystem::path root);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    static Host* current();
+
+    // ---- the boundary -------------------------------------------------------------------------
+    const SPBasicSuite* basicSuite() const;
+    // Offers a suite under a name and version; the pointer must outlive the host.
+    void offerSuite(const std::string& name, int32_t version, const void* suite);
+    void withdrawSuite(const std::string& name, int32_t version);
+    int acquiredCount(const std::string& name) const;
+    // What the basic suite's entry points do.
+    SPErr acquire(const char* name, int32_t version, const void** suite);
+    SPErr release(const char* name, int32_t version);
+
+    // ---- application ----------------------------------------------------------------------------
+    const std::filesystem::path& root() const { return root_; }
+    int32_t majorVersion() const { return majorVersion_; }
+    void setMajorVersion(int32_t version) { majorVersion_ = version; }
+
+    // ---- host preferences -------------------------------------------------------------------------
+    struct PrefValue
+    {
+        bool isReal = false;
+        int32_t integer = 0;
+        double real = 0.0;
+    };
+    bool getIntegerPref(const std::string& prefix, const std::string& name, int32_t& out);
+    bool putIntegerPref(const std::string& prefix, const std::string& name, int32_t value);
+    bool getRealPref(const std::string& prefix, const std::string& name, double& out);
+    bool putRealPref(const std::string& prefix, const std::string& name, double value);
+    // Tests: make reads of one preference fail.
+    void failPrefReads(const std::string& prefix, const std::string& name);
+    const std::map<std::pair<std::string, std::string>, PrefValue>& prefs() const { return prefs_; }
+
+    // ---- alerts -----------------------------------------------------------------------------------
+    void showAlert(const std::string& message);
+    const std::vector<std::string>& alerts() const { return alerts_; }
+    // Tests may answer alerts themselves; by default the scripted user just closes each one.
+    void onAlert(std::function<void(const std::string&)> responder) { alertResponder_ = std::move(responder); }
+
+    // A readable dump of the host's state, for failure messages.
+    std::string dump() const;
+
+private:
+    std::filesystem::path root_;
+    int32_t majorVersion_ = 20;
+    std::map<std::pair<std::string, int32_t>, const void*> suites_;
+    std::map<std::string, int> acquired_;
+    std::map<std::pair<std::string, std::string>, PrefValue> prefs_;
+    std::set<std::pair<std::string, std::string>> failingPrefs_;
+    std::vector<std::string> alerts_;
+    std::function<void(const std::string&)> alertResponder_;
+
+    class App;
+    std::unique_ptr<App> appSuite_;
+};
+} // namespace standin

@@ -1,0 +1,1 @@
+#include "squaring/plugin.h"

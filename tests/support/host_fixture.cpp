@@ -1,0 +1,48 @@
+#include "tests/support/host_fixture.h"
+
+#include "platform/core/host_link.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace testsupport
+{
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestrin-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+    {
+        throw std::runtime_error("cannot make a temporary folder");
+    }
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+namespace
+{
+TempDir* gRoot = nullptr;
+}
+
+void HostFixture::SetUp()
+{
+    gRoot = new TempDir();
+    root_ = gRoot->path();
+    host_ = std::make_unique<standin::Host>(root_ / "host");
+    hdi::core::hostlink::attach(host_->basicSuite());
+}
+
+void HostFixture::TearDown()
+{
+    hdi::core::hostlink::detach();
+    host_.reset();
+    delete gRoot;
+    gRoot = nullptr;
+}
+} // namespace testsupport
