@@ -7,6 +7,7 @@
 //   "SP Basic Suite"           1        C table       acquiring and releasing the suites below
 //   "AI Tag Suite"             1004     C table       tags on art (called by the plug-in directly)
 //   "Stand-in App Suite"       1        C++ interface host version, host preferences, alerts
+//   "Stand-in Loop Suite"      1        C++ interface the main thread: posting work to it
 //
 // A suite that is not offered, or offered in another version, is refused with kSPSuiteNotFound;
 // the caller then goes without it. The C++ interfaces pass only standard-library values, so the
@@ -15,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 extern "C" {
@@ -73,5 +75,21 @@ public:
 
 protected:
     ~AppSuite() = default;
+};
+
+// ---- "Stand-in Loop Suite" -----------------------------------------------------------------
+inline constexpr const char* kLoopSuite = "Stand-in Loop Suite";
+inline constexpr int32_t kLoopSuiteVersion = 1;
+
+class LoopSuite
+{
+public:
+    // Queues work for the host's main thread; callable from any thread. Items run one at a time,
+    // in the order posted, whenever the host's loop (or a modal loop nested in it) runs.
+    virtual void post(std::function<void()> work) = 0;
+    virtual bool isMainThread() = 0;
+
+protected:
+    ~LoopSuite() = default;
 };
 } // namespace standin_api
