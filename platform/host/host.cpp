@@ -64,7 +64,8 @@ SPErr releaseSuite(const char* name, int32_t version)
 }
 } // namespace
 
-Host::Host(std::filesystem::path root) : root_(std::move(root)), appSuite_(std::make_unique<App>(*this))
+Host::Host(std::filesystem::path root)
+    : root_(std::move(root)), appSuite_(std::make_unique<App>(*this)), loop_(std::make_unique<EventLoop>())
 {
     if (gCurrent != nullptr)
     {
@@ -74,6 +75,8 @@ Host::Host(std::filesystem::path root) : root_(std::move(root)), appSuite_(std::
     std::filesystem::create_directories(root_);
     offerSuite(standin_api::kAppSuite, standin_api::kAppSuiteVersion,
                static_cast<standin_api::AppSuite*>(appSuite_.get()));
+    offerSuite(standin_api::kLoopSuite, standin_api::kLoopSuiteVersion,
+               static_cast<standin_api::LoopSuite*>(loop_.get()));
 }
 
 Host::~Host() { gCurrent = nullptr; }
@@ -166,6 +169,7 @@ std::string Host::dump() const
 {
     std::ostringstream out;
     out << "host " << majorVersion_ << " at " << root_.string() << "\n";
+    out << "main-thread work queued: " << loop_->pendingCount() << "\n";
     out << "alerts:\n";
     for (const auto& a : alerts_)
     {

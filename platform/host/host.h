@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/suites.h"
+#include "platform/host/event_loop.h"
 
 #include <filesystem>
 #include <functional>
@@ -63,6 +64,10 @@ public:
     // Tests may answer alerts themselves; by default the scripted user just closes each one.
     void onAlert(std::function<void(const std::string&)> responder) { alertResponder_ = std::move(responder); }
 
+    // ---- main thread ----------------------------------------------------------------------------
+    // The loop of the thread that made the host; offered as "Stand-in Loop Suite".
+    EventLoop& loop() { return *loop_; }
+
     // A readable dump of the host's state, for failure messages.
     std::string dump() const;
 
@@ -78,5 +83,6 @@ private:
 
     class App;
     std::unique_ptr<App> appSuite_;
+    std::unique_ptr<EventLoop> loop_;
 };
 } // namespace standin
