@@ -1,0 +1,100 @@
+// The maker's preferences object: the preferences file with the update-check settings, the
+// first-launch welcome and the software-update service (check, dialog, download and install).
+// The update service's operations live in updateCheck.cpp, updateDialog.cpp and updateInstall.cpp.
+#pragma once
+
+#include "platform/core/callback.h"
+#include "platform/core/menus.h"
+#include "platform/core/preferences.h"
+#include "platform/core/widgets.h"
+
+#include <cstdint>
+#include <string>
+
+class qzBaseGlobals;
+
+namespace hdi::core
+{
+class InternetGET;
+}
+
+namespace qz
+{
+class qzBasePrefs
+{
+public:
+    qzBasePrefs();
+    qzBasePrefs(const qzBasePrefs&) = delete;
+    qzBasePrefs& operator=(const qzBasePrefs&) = delete;
+
+    // ---- virtual operations, in table order ---------------------------------------------------
+    virtual ~qzBasePrefs();
+    virtual void resetToDefaults();
+    virtual void loadPreferences();
+    virtual void postStartup();
+    virtual void preShutdown();
+    virtual void readPreferences();
+    virtual void writePreferences();
+    virtual void reloadPreferences();
+    virtual void savePreferences();
+    virtual void showWelcome();
+
+    // ---- the preferences file -----------------------------------------------------------------
+    void scheduleNextCheck();
+    void addMakerPrefsMenu(const std::string& itemName);
+    void onMakerPrefsMenuItem();
+    // Today (the local date) and now (local time, whole seconds) in the given format.
+    static std::string todayAsText(const std::string& format);
+    static std::string nowAsText(const std::string& format);
+
+    // ---- update check -------------------------------------------------------------------------
+    void checkForUpdate(bool reportResult);
+    void maybeAutoCheck();
+    void startAutoCheckIfDue();
+    void onVersionResponse();
+    void onVersionError();
+    void onUpdateDialogClosed();
+
+    // ---- update dialog ------------------------------------------------------------------------
+    void buildUpdateDialog();
+    void onDaysTyping();
+    void onDaysChanged();
+    void onAutoCheckToggled();
+    void onNotNow();
+    void onGetUpdate();
+
+    // ---- download and install -----------------------------------------------------------------
+    void downloadUpdate();
+    void onDownloadResponse();
+    void onDownloadError();
+    void installUpdate(std::string body);
+
+    // The global state whose flags the base reads (the host font list); set by the plug-in that
+    // owns that state. None set reads as all flags clear.
+    static void setGlobals(const qzBaseGlobals* globals);
+
+    // ---- members, in declaration order --------------------------------------------------------
+    bool firstLaunch = false;
+    bool autoCheckTriggered = false;
+    hdi::core::StringPref dueDatePref;
+    hdi::core::NumberPref frequencyPref;
+    hdi::core::BoolPref autoCheckPref;
+    hdi::core::Preferences prefsFile;
+    std::string prefsPath;
+    hdi::core::MenuGroup makerMenuGroup;
+    hdi::core::MenuItem makerMenuItem;
+    int32_t checkFrequencyDays = 60;
+    bool checkDue = true;
+    bool autoCheck = true;
+    std::string dueDateText;
+    hdi::core::ModalDialog updateDialog;
+    std::string daysText;
+    hdi::core::TextField daysField;
+    hdi::core::Label updateMessageLabel;
+    hdi::core::Checkbox autoCheckBox;
+    std::string downloadUrl;
+    std::string downloadBaseName;
+    hdi::core::InternetGET* pendingRequest = nullptr;
+    bool reportResult = false;
+};
+} // namespace qz

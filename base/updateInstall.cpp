@@ -1,0 +1,12 @@
+#include "base/qzBasePrefs.h"
+
+namespace qz
+{
+void qzBasePrefs::downloadUpdate() {}
+
+void qzBasePrefs::onDownloadResponse() {}
+
+void qzBasePrefs::onDownloadError() {}
+
+void qzBasePrefs::installUpdate(std::string /*body*/) {}
+} // namespace qz
