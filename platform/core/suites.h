@@ -8,6 +8,7 @@
 //   "AI Tag Suite"             1004     C table       tags on art (called by the plug-in directly)
 //   "Stand-in App Suite"       1        C++ interface host version, host preferences, alerts
 //   "Stand-in Loop Suite"      1        C++ interface the main thread: posting work to it
+//   "Stand-in Folder Suite"    1        C++ interface the host's and the current user's folders
 //
 // A suite that is not offered, or offered in another version, is refused with kSPSuiteNotFound;
 // the caller then goes without it. The C++ interfaces pass only standard-library values, so the
@@ -91,5 +92,29 @@ public:
 
 protected:
     ~LoopSuite() = default;
+};
+// ---- "Stand-in Folder Suite" ---------------------------------------------------------------
+inline constexpr const char* kFolderSuite = "Stand-in Folder Suite";
+inline constexpr int32_t kFolderSuiteVersion = 1;
+
+// Host folder kinds.
+enum : int32_t
+{
+    kFolderPlugins = 20,       // the host's Plug-ins folder
+    kFolderDocuments = 170,    // the current user's Documents folder
+    kFolderPluginTools = 1030, // the tools folder inside Plug-ins
+    kFolderHostWork = 1060     // the host's scratch folder
+};
+
+// Every path is absolute, without a trailing separator; empty when the host has no such folder.
+class FolderSuite
+{
+public:
+    virtual std::string folderPath(int32_t kind) = 0;
+    virtual std::string userPreferencesFolder() = 0;
+    virtual std::string trashFolder() = 0;
+
+protected:
+    ~FolderSuite() = default;
 };
 } // namespace standin_api

@@ -75,6 +75,9 @@ Host::Host(std::filesystem::path root)
     std::filesystem::create_directories(root_);
     offerSuite(standin_api::kAppSuite, standin_api::kAppSuiteVersion,
                static_cast<standin_api::AppSuite*>(appSuite_.get()));
+    folders_ = std::make_unique<Folders>(root_);
+    offerSuite(standin_api::kFolderSuite, standin_api::kFolderSuiteVersion,
+               static_cast<standin_api::FolderSuite*>(folders_.get()));
     offerSuite(standin_api::kLoopSuite, standin_api::kLoopSuiteVersion,
                static_cast<standin_api::LoopSuite*>(loop_.get()));
 }
@@ -175,6 +178,7 @@ std::string Host::dump() const
     {
         out << "  [" << a << "]\n";
     }
+    out << folders_->dump();
     out << "host preferences:\n";
     for (const auto& [key, v] : prefs_)
     {

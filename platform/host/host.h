@@ -5,6 +5,7 @@
 
 #include "platform/core/suites.h"
 #include "platform/host/event_loop.h"
+#include "platform/host/folders.h"
 
 #include <filesystem>
 #include <functional>
@@ -68,6 +69,10 @@ public:
     // The loop of the thread that made the host; offered as "Stand-in Loop Suite".
     EventLoop& loop() { return *loop_; }
 
+    // ---- folders -----------------------------------------------------------------------------------
+    // The user's and the host's folders under the root; offered as "Stand-in Folder Suite".
+    Folders& folders() { return *folders_; }
+
     // A readable dump of the host's state, for failure messages.
     std::string dump() const;
 
@@ -83,6 +88,7 @@ private:
 
     class App;
     std::unique_ptr<App> appSuite_;
+    std::unique_ptr<Folders> folders_;
     std::unique_ptr<EventLoop> loop_;
 };
 } // namespace standin
