@@ -18,6 +18,22 @@ int32_t HostApp::majorVersion() const
 
 HostPrefs* HostApp::preferences() { return &prefs_; }
 
+void HostApp::loadFontCache()
+{
+    if (auto* app = hostlink::app(); app != nullptr)
+    {
+        app->loadFontCache();
+    }
+}
+
+void HostApp::clearFontCache()
+{
+    if (auto* app = hostlink::app(); app != nullptr)
+    {
+        app->clearFontCache();
+    }
+}
+
 bool HostPrefs::getInteger(const std::string& prefix, const std::string& name, int32_t& out) const
 {
     auto* app = hostlink::app();

@@ -74,6 +74,10 @@ public:
     // A modal alert with one OK button; returns once the user has closed it.
     virtual void showAlert(const std::string& message) = 0;
 
+    // The host's font list as the framework caches it: built and freed on request.
+    virtual void loadFontCache() = 0;
+    virtual void clearFontCache() = 0;
+
 protected:
     ~AppSuite() = default;
 };

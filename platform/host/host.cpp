@@ -1,5 +1,7 @@
 #include "platform/host/host.h"
 
+#include <charconv>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -38,6 +40,8 @@ public:
         return host_.putRealPref(prefix, name, value);
     }
     void showAlert(const std::string& message) override { host_.showAlert(message); }
+    void loadFontCache() override { host_.loadFontCache(); }
+    void clearFontCache() override { host_.clearFontCache(); }
 
 private:
     Host& host_;
@@ -73,6 +77,7 @@ Host::Host(std::filesystem::path root)
     }
     gCurrent = this;
     std::filesystem::create_directories(root_);
+    loadPrefs();
     offerSuite(standin_api::kAppSuite, standin_api::kAppSuiteVersion,
                static_cast<standin_api::AppSuite*>(appSuite_.get()));
     folders_ = std::make_unique<Folders>(root_);
@@ -137,7 +142,7 @@ bool Host::getIntegerPref(const std::string& prefix, const std::string& name, in
 bool Host::putIntegerPref(const std::string& prefix, const std::string& name, int32_t value)
 {
     prefs_[{prefix, name}] = PrefValue{false, value, 0.0};
-    return true;
+    return savePrefs();
 }
 
 bool Host::getRealPref(const std::string& prefix, const std::string& name, double& out)
@@ -154,7 +159,104 @@ bool Host::getRealPref(const std::string& prefix, const std::string& name, doubl
 bool Host::putRealPref(const std::string& prefix, const std::string& name, double value)
 {
     prefs_[{prefix, name}] = PrefValue{true, 0, value};
+    return savePrefs();
+}
+
+namespace
+{
+// One preference a line: kind, prefix, name and value, separated by tabs; tabs, line feeds and
+// backslashes inside names are escaped.
+std::string escapeField(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+    {
+        switch (c)
+        {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string unescapeField(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '\\' && i + 1 < text.size())
+        {
+            ++i;
+            out += text[i] == 't' ? '\t' : (text[i] == 'n' ? '\n' : text[i]);
+        }
+        else
+        {
+            out += text[i];
+        }
+    }
+    return out;
+}
+} // namespace
+
+bool Host::loadPrefs()
+{
+    std::ifstream in(prefsFile());
+    if (!in)
+    {
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start))
+        {
+            fields.push_back(line.substr(start, tab - start));
+            start = tab + 1;
+        }
+        fields.push_back(line.substr(start));
+        if (fields.size() != 4 || (fields[0] != "i" && fields[0] != "r"))
+        {
+            continue;
+        }
+        PrefValue value;
+        value.isReal = fields[0] == "r";
+        const char* first = fields[3].data();
+        const char* last = first + fields[3].size();
+        auto result = value.isReal ? std::from_chars(first, last, value.real)
+                                   : std::from_chars(first, last, value.integer);
+        if (result.ec == std::errc() && result.ptr == last)
+        {
+            prefs_[{unescapeField(fields[1]), unescapeField(fields[2])}] = value;
+        }
+    }
     return true;
+}
+
+bool Host::savePrefs() const
+{
+    std::ofstream out(prefsFile(), std::ios::trunc);
+    for (const auto& [key, value] : prefs_)
+    {
+        char number[64];
+        auto result = value.isReal ? std::to_chars(number, number + sizeof number, value.real)
+                                   : std::to_chars(number, number + sizeof number, value.integer);
+        out << (value.isReal ? "r" : "i") << '\t' << escapeField(key.first) << '\t' << escapeField(key.second)
+            << '\t' << std::string(number, result.ptr) << '\n';
+    }
+    out.flush();
+    return static_cast<bool>(out);
 }
 
 void Host::failPrefReads(const std::string& prefix, const std::string& name) { failingPrefs_.insert({prefix, name}); }

@@ -58,6 +58,9 @@ public:
     // Tests: make reads of one preference fail.
     void failPrefReads(const std::string& prefix, const std::string& name);
     const std::map<std::pair<std::string, std::string>, PrefValue>& prefs() const { return prefs_; }
+    // The store lives in this file under the root, read when the host starts and written at every put,
+    // so that what one run stores is there at the next.
+    std::filesystem::path prefsFile() const { return root_ / "host-preferences"; }
 
     // ---- alerts -----------------------------------------------------------------------------------
     void showAlert(const std::string& message);
@@ -73,6 +76,12 @@ public:
     // The user's and the host's folders under the root; offered as "Stand-in Folder Suite".
     Folders& folders() { return *folders_; }
 
+    // ---- fonts -----------------------------------------------------------------------------------
+    void loadFontCache() { ++fontCacheLoads_; }
+    void clearFontCache() { ++fontCacheClears_; }
+    int fontCacheLoads() const { return fontCacheLoads_; }
+    int fontCacheClears() const { return fontCacheClears_; }
+
     // A readable dump of the host's state, for failure messages.
     std::string dump() const;
 
@@ -83,6 +92,10 @@ private:
     std::map<std::string, int> acquired_;
     std::map<std::pair<std::string, std::string>, PrefValue> prefs_;
     std::set<std::pair<std::string, std::string>> failingPrefs_;
+    bool loadPrefs();
+    bool savePrefs() const;
+    int fontCacheLoads_ = 0;
+    int fontCacheClears_ = 0;
     std::vector<std::string> alerts_;
     std::function<void(const std::string&)> alertResponder_;
 
