@@ -8,6 +8,7 @@
 //   "AI Tag Suite"             1004     C table       tags on art (called by the plug-in directly)
 //   "Stand-in App Suite"       1        C++ interface host version, host preferences, alerts
 //   "Stand-in Loop Suite"      1        C++ interface the main thread: posting work to it
+//   "Stand-in UI Suite"        1        C++ interface modal dialogs, their widgets, modifier keys
 //   "Stand-in Folder Suite"    1        C++ interface the host's and the current user's folders
 //
 // A suite that is not offered, or offered in another version, is refused with kSPSuiteNotFound;
@@ -121,4 +122,87 @@ public:
 protected:
     ~FolderSuite() = default;
 };
+// ---- "Stand-in UI Suite" -------------------------------------------------------------------
+inline constexpr const char* kUISuite = "Stand-in UI Suite";
+inline constexpr int32_t kUISuiteVersion = 1;
+
+// Host dialogs and widgets are named by handles that are never reused in a process; 0 names none.
+using UIHandle = uint64_t;
+
+enum class UIEvent : int32_t
+{
+    click = 1,         // a button, check box (after its state changed) or label was clicked
+    valueChanging = 2, // a field's text changed while it is edited
+    valueChanged = 3   // editing of a field ended
+};
+
+// Widget kinds the host knows.
+inline constexpr const char* kWidgetLabel = "label";
+inline constexpr const char* kWidgetImageLabel = "image label";
+inline constexpr const char* kWidgetCheckbox = "checkbox";
+inline constexpr const char* kWidgetTextField = "text field";
+inline constexpr const char* kWidgetButton = "button";
+
+struct UIFrame
+{
+    double x = 0.0;
+    double y = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+};
+
+// Implemented by the framework: the host reports the user's actions on widgets here, on the main
+// thread, from inside the modal run of the dialog that holds the widget.
+class UIEvents
+{
+public:
+    virtual void widgetEvent(UIHandle widget, UIEvent event) = 0;
+
+protected:
+    ~UIEvents() = default;
+};
+
+class UISuite
+{
+public:
+    virtual void setEventSink(UIEvents* sink) = 0;
+
+    // Dialogs. runModal shows the dialog centred and returns once endModal was called for it (or
+    // at once for a handle the host does not know); destroyDialog also ends a running modal run.
+    virtual UIHandle newDialog(const std::string& title, double width, double height) = 0;
+    virtual bool setDialogSize(UIHandle dialog, double width, double height) = 0;
+    virtual bool addWidget(UIHandle dialog, UIHandle widget) = 0;
+    virtual void runModal(UIHandle dialog) = 0;
+    virtual void endModal(UIHandle dialog) = 0;
+    virtual void destroyDialog(UIHandle dialog) = 0;
+
+    // Widgets. A widget that the framework releases before any dialog holds it is deleted.
+    virtual UIHandle newWidget(const std::string& kind, const UIFrame& frame, const std::string& text) = 0;
+    virtual void releaseWidget(UIHandle widget) = 0;
+    virtual std::string text(UIHandle widget) = 0;
+    virtual bool setText(UIHandle widget, const std::string& text) = 0;
+    virtual bool frame(UIHandle widget, UIFrame& out) = 0;
+    virtual bool setFrame(UIHandle widget, const UIFrame& frame) = 0;
+    virtual bool setEnabled(UIHandle widget, bool enabled) = 0;
+    virtual bool enabled(UIHandle widget) = 0;
+    virtual bool focus(UIHandle widget) = 0;
+    virtual bool unfocus(UIHandle widget) = 0;
+    virtual bool setToolTip(UIHandle widget, const std::string& tip) = 0;
+    // Check box state: 1 on, 0 off, -1 mixed.
+    virtual int32_t state(UIHandle widget) = 0;
+    virtual bool setState(UIHandle widget, int32_t state) = 0;
+    // Look and key equivalents: "bold" (0/1), "alignment" (10 left, 20 centred, 30 right),
+    // "button type" (10 cancel, 20 default, 30 none), "image" (the normal picture id).
+    virtual bool setAttribute(UIHandle widget, const std::string& name, int32_t value) = 0;
+    // The characters, as UTF-8, of the key press behind the change being reported; empty when no
+    // key press caused it.
+    virtual std::string lastKeyText(UIHandle widget) = 0;
+
+    // Modifier keys held now: 1 Shift, 2 Option, 4 Control, 8 Command.
+    virtual int32_t modifierKeys() = 0;
+
+protected:
+    ~UISuite() = default;
+};
+
 } // namespace standin_api

@@ -80,6 +80,10 @@ Host::Host(std::filesystem::path root)
     loadPrefs();
     offerSuite(standin_api::kAppSuite, standin_api::kAppSuiteVersion,
                static_cast<standin_api::AppSuite*>(appSuite_.get()));
+    dialogs_ = std::make_unique<Dialogs>();
+    dialogs_->setIdleWork([this] { loop_->runPending(); });
+    offerSuite(standin_api::kUISuite, standin_api::kUISuiteVersion,
+               static_cast<standin_api::UISuite*>(dialogs_.get()));
     folders_ = std::make_unique<Folders>(root_);
     offerSuite(standin_api::kFolderSuite, standin_api::kFolderSuiteVersion,
                static_cast<standin_api::FolderSuite*>(folders_.get()));
@@ -264,6 +268,7 @@ void Host::failPrefReads(const std::string& prefix, const std::string& name) { f
 void Host::showAlert(const std::string& message)
 {
     alerts_.push_back(message);
+    dialogs_->noteAlert(message);
     if (alertResponder_)
     {
         alertResponder_(message);
@@ -281,6 +286,7 @@ std::string Host::dump() const
         out << "  [" << a << "]\n";
     }
     out << folders_->dump();
+    out << dialogs_->dump();
     out << "host preferences:\n";
     for (const auto& [key, v] : prefs_)
     {

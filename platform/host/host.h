@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/suites.h"
+#include "platform/host/dialogs.h"
 #include "platform/host/event_loop.h"
 #include "platform/host/folders.h"
 
@@ -82,6 +83,10 @@ public:
     int fontCacheLoads() const { return fontCacheLoads_; }
     int fontCacheClears() const { return fontCacheClears_; }
 
+    // ---- dialogs --------------------------------------------------------------------------------------
+    // Modal dialogs, their widgets and the scripted user; offered as "Stand-in UI Suite".
+    Dialogs& dialogs() { return *dialogs_; }
+
     // A readable dump of the host's state, for failure messages.
     std::string dump() const;
 
@@ -101,6 +106,7 @@ private:
 
     class App;
     std::unique_ptr<App> appSuite_;
+    std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<Folders> folders_;
     std::unique_ptr<EventLoop> loop_;
 };
