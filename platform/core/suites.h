@@ -8,6 +8,7 @@
 //   "AI Tag Suite"             1004     C table       tags on art (called by the plug-in directly)
 //   "Stand-in App Suite"       1        C++ interface host version, host preferences, alerts
 //   "Stand-in Loop Suite"      1        C++ interface the main thread: posting work to it
+//   "Stand-in Document Suite"  1        C++ interface open documents, their path art and views
 //   "Stand-in UI Suite"        1        C++ interface modal dialogs, their widgets, modifier keys
 //   "Stand-in Folder Suite"    1        C++ interface the host's and the current user's folders
 //
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 extern "C" {
 typedef int32_t SPErr;
@@ -205,4 +207,73 @@ protected:
     ~UISuite() = default;
 };
 
+// ---- "Stand-in Document Suite" -------------------------------------------------------------
+inline constexpr const char* kDocumentSuite = "Stand-in Document Suite";
+inline constexpr int32_t kDocumentSuiteVersion = 1;
+
+// Artboard coordinates in points, y growing downwards.
+struct DocPoint
+{
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// One anchor of a path with its in and out handles.
+struct DocSegment
+{
+    DocPoint p;
+    DocPoint in;
+    DocPoint out;
+    bool corner = true;
+};
+
+// Host art kinds and attribute bits.
+enum : int16_t
+{
+    kDocArtGroup = 1,
+    kDocArtPath = 2
+};
+enum : int32_t
+{
+    kDocArtSelected = 1
+};
+
+// Art matches when its kind is `kind` and its attribute bits under `whichAttr` equal `attr`.
+struct DocMatchSpec
+{
+    int16_t kind = 0;
+    int32_t whichAttr = 0;
+    int32_t attr = 0;
+};
+
+// Art handles stay valid while their document is open. Every call about the "current" document
+// answers 0, false or nothing when no document is open.
+class DocumentSuite
+{
+public:
+    virtual int32_t documentCount() = 0;
+    virtual bool hasSelectedArt() = 0;
+    // The current document's view zoom (1 is 100%); 0 when no document is open.
+    virtual double viewZoom() = 0;
+    // Art of the current document matching any of the specs, in document order (appended to out).
+    virtual void matchingArt(const DocMatchSpec* specs, int32_t count, std::vector<AIArtHandle>& out) = 0;
+
+    virtual int16_t artKind(AIArtHandle art) = 0;
+    // 0 for art that is not a path.
+    virtual int16_t segmentCount(AIArtHandle art) = 0;
+    virtual bool isClosed(AIArtHandle art) = 0;
+    // Reads or replaces count segments from start; kSPBadParameterError outside the path.
+    virtual SPErr getSegments(AIArtHandle art, int16_t start, int16_t count, DocSegment* out) = 0;
+    virtual SPErr setSegments(AIArtHandle art, int16_t start, int16_t count, const DocSegment* in) = 0;
+    // Geometric bounds of the art (curves included).
+    virtual SPErr bounds(AIArtHandle art, double& left, double& top, double& right, double& bottom) = 0;
+    // Turns the art (anchors and handles) about the pivot, counter-clockwise on screen.
+    virtual SPErr rotate(AIArtHandle art, double radians, double pivotX, double pivotY) = 0;
+
+    virtual bool hasDictionary(AIArtHandle art) = 0;
+    virtual SPErr setDictionaryString(AIArtHandle art, const std::string& key, const std::string& value) = 0;
+
+protected:
+    ~DocumentSuite() = default;
+};
 } // namespace standin_api

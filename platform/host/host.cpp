@@ -1,5 +1,7 @@
 #include "platform/host/host.h"
 
+#include "platform/host/documents.h"
+
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -89,6 +91,7 @@ Host::Host(std::filesystem::path root)
                static_cast<standin_api::FolderSuite*>(folders_.get()));
     offerSuite(standin_api::kLoopSuite, standin_api::kLoopSuiteVersion,
                static_cast<standin_api::LoopSuite*>(loop_.get()));
+    documents_ = std::make_unique<Documents>(*this);
 }
 
 Host::~Host() { gCurrent = nullptr; }
@@ -287,6 +290,7 @@ std::string Host::dump() const
     }
     out << folders_->dump();
     out << dialogs_->dump();
+    out << documents_->dump();
     out << "host preferences:\n";
     for (const auto& [key, v] : prefs_)
     {

@@ -19,6 +19,8 @@
 
 namespace standin
 {
+class Documents;
+
 class Host
 {
 public:
@@ -87,6 +89,10 @@ public:
     // Modal dialogs, their widgets and the scripted user; offered as "Stand-in UI Suite".
     Dialogs& dialogs() { return *dialogs_; }
 
+    // ---- documents ------------------------------------------------------------------------------
+    // Open documents and their art; offered as "Stand-in Document Suite" and "AI Tag Suite".
+    Documents& documents() { return *documents_; }
+
     // A readable dump of the host's state, for failure messages.
     std::string dump() const;
 
@@ -109,5 +115,6 @@ private:
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<Folders> folders_;
     std::unique_ptr<EventLoop> loop_;
+    std::unique_ptr<Documents> documents_;
 };
 } // namespace standin

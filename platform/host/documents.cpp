@@ -1,0 +1,400 @@
+#include "platform/host/documents.h"
+
+#include "platform/host/host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace standin
+{
+using standin_api::DocPoint;
+using standin_api::DocSegment;
+
+void HostArt::resetCounts()
+{
+    segmentReads = 0;
+    segmentWrites = 0;
+    rotations = 0;
+    tagCalls = 0;
+}
+
+HostArt& Document::addPath(std::vector<DocSegment> segments, bool closed, bool selected)
+{
+    HostArt& art = arts_.emplace_back();
+    art.kind = standin_api::kDocArtPath;
+    art.segments = std::move(segments);
+    art.closed = closed;
+    art.selected = selected;
+    members_.insert(&art);
+    return art;
+}
+
+HostArt& Document::addGroup(bool selected)
+{
+    HostArt& art = arts_.emplace_back();
+    art.kind = standin_api::kDocArtGroup;
+    art.selected = selected;
+    members_.insert(&art);
+    return art;
+}
+
+namespace
+{
+void writePoint(std::ostream& out, const DocPoint& p)
+{
+    out << p.x << "," << p.y;
+}
+
+bool same(const DocPoint& a, const DocPoint& b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
+// Widens [lo, hi] on one axis by the extremes of the cubic a..d.
+void cubicExtent(double a, double b, double c, double d, double& lo, double& hi)
+{
+    lo = std::min({lo, a, d});
+    hi = std::max({hi, a, d});
+    // The derivative over 3: qa t^2 + qb t + qc.
+    const double qa = -a + 3.0 * b - 3.0 * c + d;
+    const double qb = 2.0 * (a - 2.0 * b + c);
+    const double qc = b - a;
+    double roots[2];
+    int n = 0;
+    if (std::fabs(qa) < 1e-12)
+    {
+        if (std::fabs(qb) > 1e-12)
+        {
+            roots[n++] = -qc / qb;
+        }
+    }
+    else
+    {
+        const double disc = qb * qb - 4.0 * qa * qc;
+        if (disc >= 0.0)
+        {
+            const double s = std::sqrt(disc);
+            roots[n++] = (-qb + s) / (2.0 * qa);
+            roots[n++] = (-qb - s) / (2.0 * qa);
+        }
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = roots[i];
+        if (t > 0.0 && t < 1.0)
+        {
+            const double u = 1.0 - t;
+            const double v = u * u * u * a + 3.0 * u * u * t * b + 3.0 * u * t * t * c + t * t * t * d;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+}
+
+void turn(DocPoint& p, double cosA, double sinA, double px, double py)
+{
+    // With y down, a point at on-screen angle a from the pivot goes to a + angle.
+    const double dx = p.x - px;
+    const double dy = p.y - py;
+    p.x = px + dx * cosA + dy * sinA;
+    p.y = py + dy * cosA - dx * sinA;
+}
+} // namespace
+
+std::string pathText(const HostArt& art)
+{
+    if (art.kind != standin_api::kDocArtPath)
+    {
+        return "(group)";
+    }
+    std::ostringstream out;
+    out.precision(10);
+    bool first = true;
+    for (const DocSegment& s : art.segments)
+    {
+        if (!first)
+        {
+            out << " ";
+        }
+        first = false;
+        writePoint(out, s.p);
+        if (!same(s.in, s.p))
+        {
+            out << "<";
+            writePoint(out, s.in);
+        }
+        if (!same(s.out, s.p))
+        {
+            out << ">";
+            writePoint(out, s.out);
+        }
+        if (!s.corner)
+        {
+            out << "~";
+        }
+    }
+    if (art.closed)
+    {
+        out << (first ? "z" : " z");
+    }
+    return out.str();
+}
+
+std::string Document::dump() const
+{
+    std::ostringstream out;
+    out << "document \"" << name_ << "\" zoom " << zoom_ << "\n";
+    int index = 0;
+    for (const HostArt& art : arts_)
+    {
+        out << "  art " << index++ << (art.selected ? " selected" : "") << ": " << pathText(art) << "\n";
+        out << "    reads " << art.segmentReads << ", writes " << art.segmentWrites << ", turns "
+            << art.rotations << ", tag calls " << art.tagCalls << (art.hasDictionary ? "" : ", no dictionary")
+            << "\n";
+        for (const auto& [key, value] : art.dictionary)
+        {
+            out << "    dictionary " << key << " = \"" << value << "\"\n";
+        }
+        for (const auto& [name, tag] : art.tags)
+        {
+            out << "    tag " << name << " (" << tag.type << ") = \"" << tag.value << "\"\n";
+        }
+    }
+    return out.str();
+}
+
+// The host's side of "Stand-in Document Suite". Segment calls are the hot path of the squaring
+// command: they check the index and copy, nothing more.
+class Documents::DocSuite final : public standin_api::DocumentSuite
+{
+public:
+    explicit DocSuite(Documents& docs) : docs_(docs) {}
+
+    int32_t documentCount() override { return docs_.count(); }
+
+    bool hasSelectedArt() override
+    {
+        Document* doc = docs_.current();
+        return doc != nullptr && std::any_of(doc->arts().begin(), doc->arts().end(),
+                                             [](const HostArt& a) { return a.selected; });
+    }
+
+    double viewZoom() override { return docs_.current() != nullptr ? docs_.current()->zoom() : 0.0; }
+
+    void matchingArt(const standin_api::DocMatchSpec* specs, int32_t count,
+                     std::vector<AIArtHandle>& out) override
+    {
+        Document* doc = docs_.current();
+        if (doc == nullptr || specs == nullptr)
+        {
+            return;
+        }
+        for (HostArt& art : doc->arts())
+        {
+            const int32_t attrs = art.selected ? standin_api::kDocArtSelected : 0;
+            for (int32_t i = 0; i < count; ++i)
+            {
+                if (art.kind == specs[i].kind && (attrs & specs[i].whichAttr) == specs[i].attr)
+                {
+                    out.push_back(art.handle());
+                    break;
+                }
+            }
+        }
+    }
+
+    int16_t artKind(AIArtHandle art) override { return art != nullptr ? HostArt::from(art)->kind : 0; }
+
+    int16_t segmentCount(AIArtHandle art) override
+    {
+        const HostArt* a = path(art);
+        return a != nullptr ? static_cast<int16_t>(std::min<size_t>(a->segments.size(), INT16_MAX)) : 0;
+    }
+
+    bool isClosed(AIArtHandle art) override
+    {
+        const HostArt* a = path(art);
+        return a != nullptr && a->closed;
+    }
+
+    SPErr getSegments(AIArtHandle art, int16_t start, int16_t count, DocSegment* out) override
+    {
+        HostArt* a = path(art);
+        if (a == nullptr || out == nullptr || !inRange(*a, start, count))
+        {
+            return kSPBadParameterError;
+        }
+        ++a->segmentReads;
+        std::copy_n(a->segments.begin() + start, count, out);
+        return kSPNoError;
+    }
+
+    SPErr setSegments(AIArtHandle art, int16_t start, int16_t count, const DocSegment* in) override
+    {
+        HostArt* a = path(art);
+        if (a == nullptr || in == nullptr || !inRange(*a, start, count))
+        {
+            return kSPBadParameterError;
+        }
+        ++a->segmentWrites;
+        std::copy_n(in, count, a->segments.begin() + start);
+        return kSPNoError;
+    }
+
+    SPErr bounds(AIArtHandle art, double& left, double& top, double& right, double& bottom) override
+    {
+        const HostArt* a = path(art);
+        if (a == nullptr || a->segments.empty())
+        {
+            return kSPBadParameterError;
+        }
+        const auto& s = a->segments;
+        left = right = s[0].p.x;
+        top = bottom = s[0].p.y;
+        const size_t sides = a->closed ? s.size() : s.size() - 1;
+        for (size_t i = 0; i < sides; ++i)
+        {
+            const DocSegment& from = s[i];
+            const DocSegment& to = s[(i + 1) % s.size()];
+            cubicExtent(from.p.x, from.out.x, to.in.x, to.p.x, left, right);
+            cubicExtent(from.p.y, from.out.y, to.in.y, to.p.y, top, bottom);
+        }
+        return kSPNoError;
+    }
+
+    SPErr rotate(AIArtHandle art, double radians, double pivotX, double pivotY) override
+    {
+        HostArt* a = path(art);
+        if (a == nullptr)
+        {
+            return kSPBadParameterError;
+        }
+        ++a->rotations;
+        const double c = std::cos(radians);
+        const double s = std::sin(radians);
+        for (DocSegment& seg : a->segments)
+        {
+            turn(seg.p, c, s, pivotX, pivotY);
+            turn(seg.in, c, s, pivotX, pivotY);
+            turn(seg.out, c, s, pivotX, pivotY);
+        }
+        return kSPNoError;
+    }
+
+    bool hasDictionary(AIArtHandle art) override
+    {
+        return art != nullptr && HostArt::from(art)->hasDictionary;
+    }
+
+    SPErr setDictionaryString(AIArtHandle art, const std::string& key, const std::string& value) override
+    {
+        if (art == nullptr || !HostArt::from(art)->hasDictionary)
+        {
+            return kSPBadParameterError;
+        }
+        HostArt::from(art)->dictionary[key] = value;
+        return kSPNoError;
+    }
+
+private:
+    static HostArt* path(AIArtHandle art)
+    {
+        HostArt* a = HostArt::from(art);
+        return a != nullptr && a->kind == standin_api::kDocArtPath ? a : nullptr;
+    }
+
+    static bool inRange(const HostArt& a, int16_t start, int16_t count)
+    {
+        return start >= 0 && count >= 0 &&
+               static_cast<size_t>(start) + static_cast<size_t>(count) <= a.segments.size();
+    }
+
+    Documents& docs_;
+};
+
+namespace
+{
+// The host's side of "AI Tag Suite": finds the running host's documents and tags live art only.
+SPErr setTag(AIArtHandle art, const char* name, const char* type, const char* value)
+{
+    Host* host = Host::current();
+    if (host == nullptr || name == nullptr || type == nullptr || value == nullptr ||
+        !host->documents().isLive(art))
+    {
+        return kSPBadParameterError;
+    }
+    HostArt* a = HostArt::from(art);
+    ++a->tagCalls;
+    a->tags[name] = ArtTag{type, value};
+    return kSPNoError;
+}
+
+const AITagSuite kTagSuite = {&setTag};
+} // namespace
+
+Documents::Documents(Host& host) : docSuite_(std::make_unique<DocSuite>(*this))
+{
+    host.offerSuite(standin_api::kDocumentSuite, standin_api::kDocumentSuiteVersion,
+                    static_cast<standin_api::DocumentSuite*>(docSuite_.get()));
+    host.offerSuite(kAITagSuite, kAITagSuiteVersion, &kTagSuite);
+}
+
+Documents::~Documents() = default;
+
+Document& Documents::open(const std::string& name)
+{
+    open_.push_back(std::make_unique<Document>(name));
+    current_ = open_.back().get();
+    return *current_;
+}
+
+void Documents::close(Document& document)
+{
+    auto it = std::find_if(open_.begin(), open_.end(), [&](const auto& d) { return d.get() == &document; });
+    if (it == open_.end())
+    {
+        return;
+    }
+    open_.erase(it);
+    if (current_ == &document)
+    {
+        current_ = open_.empty() ? nullptr : open_.back().get();
+    }
+}
+
+void Documents::makeCurrent(Document& document)
+{
+    for (const auto& d : open_)
+    {
+        if (d.get() == &document)
+        {
+            current_ = d.get();
+        }
+    }
+}
+
+bool Documents::isLive(AIArtHandle art) const
+{
+    if (art == nullptr)
+    {
+        return false;
+    }
+    return std::any_of(open_.begin(), open_.end(), [&](const auto& d) { return d->holds(art); });
+}
+
+std::string Documents::dump() const
+{
+    std::ostringstream out;
+    out << "documents: " << open_.size() << " open\n";
+    for (const auto& d : open_)
+    {
+        if (d.get() == current_)
+        {
+            out << "(current) ";
+        }
+        out << d->dump();
+    }
+    return out.str();
+}
+} // namespace standin

@@ -1,0 +1,137 @@
+#include "platform/host/documents.h"
+
+#include "tests/support/host_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+using standin::Document;
+using standin::HostArt;
+using standin_api::DocSegment;
+
+DocSegment corner(double x, double y)
+{
+    return DocSegment{{x, y}, {x, y}, {x, y}, true};
+}
+
+class DocumentsTest : public testsupport::HostFixture
+{
+protected:
+    standin_api::DocumentSuite& suite()
+    {
+        const void* s = nullptr;
+        EXPECT_EQ(host().basicSuite()->AcquireSuite(standin_api::kDocumentSuite,
+                                                    standin_api::kDocumentSuiteVersion, &s),
+                  kSPNoError);
+        return *static_cast<standin_api::DocumentSuite*>(const_cast<void*>(s));
+    }
+};
+
+TEST_F(DocumentsTest, ClosingTheCurrentDocumentFallsBackToTheLastOpened)
+{
+    auto& docs = host().documents();
+    Document& a = docs.open("a");
+    Document& b = docs.open("b");
+    Document& c = docs.open("c");
+    docs.makeCurrent(a);
+    EXPECT_EQ(suite().documentCount(), 3);
+    docs.close(a);
+    EXPECT_EQ(docs.current(), &c);
+    docs.close(c);
+    EXPECT_EQ(docs.current(), &b);
+    docs.close(b);
+    EXPECT_EQ(docs.current(), nullptr);
+    EXPECT_EQ(suite().documentCount(), 0);
+    EXPECT_FALSE(suite().hasSelectedArt());
+    EXPECT_EQ(suite().viewZoom(), 0.0);
+}
+
+TEST_F(DocumentsTest, MatchingArtKeepsDocumentOrderAndHonoursTheWantedState)
+{
+    Document& doc = host().documents().open("doc");
+    HostArt& p1 = doc.addPath({corner(0, 0), corner(1, 0)}, false, true);
+    doc.addPath({corner(0, 0), corner(1, 0)}, false, false);
+    doc.addGroup(true);
+    HostArt& p4 = doc.addPath({corner(0, 0)}, true, true);
+
+    std::vector<AIArtHandle> found;
+    standin_api::DocMatchSpec selectedPaths{standin_api::kDocArtPath, standin_api::kDocArtSelected,
+                                            standin_api::kDocArtSelected};
+    suite().matchingArt(&selectedPaths, 1, found);
+    EXPECT_EQ(found, (std::vector<AIArtHandle>{p1.handle(), p4.handle()})) << host().dump();
+
+    found.clear();
+    standin_api::DocMatchSpec unselected{standin_api::kDocArtPath, standin_api::kDocArtSelected, 0};
+    suite().matchingArt(&unselected, 1, found);
+    EXPECT_EQ(found.size(), 1u);
+}
+
+TEST_F(DocumentsTest, RotationIsCounterClockwiseOnScreenAndTurnsHandles)
+{
+    Document& doc = host().documents().open("doc");
+    // y grows downwards: a quarter turn takes a point to the right of the pivot to one above it.
+    HostArt& art = doc.addPath({DocSegment{{20, 10}, {20, 15}, {20, 5}, false}, corner(10, 0)}, false, true);
+    ASSERT_EQ(suite().rotate(art.handle(), std::numbers::pi / 2, 10, 10), kSPNoError);
+    const auto& s = art.segments;
+    EXPECT_NEAR(s[0].p.x, 10, 1e-12);
+    EXPECT_NEAR(s[0].p.y, 0, 1e-12);
+    EXPECT_NEAR(s[0].in.x, 15, 1e-12);
+    EXPECT_NEAR(s[0].in.y, 0, 1e-12);
+    EXPECT_NEAR(s[1].p.x, 0, 1e-12);
+    EXPECT_NEAR(s[1].p.y, 10, 1e-12);
+    EXPECT_EQ(art.rotations, 1);
+}
+
+TEST_F(DocumentsTest, BoundsFollowTheCurveNotItsHandles)
+{
+    Document& doc = host().documents().open("doc");
+    // A symmetric arch: handles reach y = -40, the curve itself only y = -30.
+    HostArt& art = doc.addPath(
+        {DocSegment{{0, 0}, {0, 0}, {0, -40}, true}, DocSegment{{100, 0}, {100, -40}, {100, 0}, true}}, false,
+        true);
+    double l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(suite().bounds(art.handle(), l, t, r, b), kSPNoError);
+    EXPECT_NEAR(l, 0, 1e-9);
+    EXPECT_NEAR(r, 100, 1e-9);
+    EXPECT_NEAR(t, -30, 1e-9);
+    EXPECT_NEAR(b, 0, 1e-9);
+}
+
+TEST_F(DocumentsTest, SegmentCallsStayInsideThePathAndAreCounted)
+{
+    Document& doc = host().documents().open("doc");
+    HostArt& art = doc.addPath({corner(0, 0), corner(1, 0), corner(2, 0)}, false, true);
+    HostArt& group = doc.addGroup(true);
+    DocSegment seg;
+    EXPECT_EQ(suite().getSegments(art.handle(), 2, 1, &seg), kSPNoError);
+    EXPECT_EQ(suite().getSegments(art.handle(), 3, 1, &seg), kSPBadParameterError);
+    EXPECT_EQ(suite().getSegments(art.handle(), -1, 1, &seg), kSPBadParameterError);
+    EXPECT_EQ(suite().setSegments(art.handle(), 2, 2, &seg), kSPBadParameterError);
+    EXPECT_EQ(suite().getSegments(group.handle(), 0, 1, &seg), kSPBadParameterError);
+    EXPECT_EQ(suite().segmentCount(group.handle()), 0);
+    EXPECT_EQ(art.segmentReads, 1);
+    EXPECT_EQ(art.segmentWrites, 0);
+}
+
+TEST_F(DocumentsTest, TagSuiteTagsLiveArtOnlyAndCanBeWithdrawn)
+{
+    Document& doc = host().documents().open("doc");
+    HostArt& art = doc.addPath({corner(0, 0), corner(1, 0)}, false, true);
+    const void* s = nullptr;
+    ASSERT_EQ(host().basicSuite()->AcquireSuite(kAITagSuite, kAITagSuiteVersion, &s), kSPNoError);
+    auto* tags = static_cast<const AITagSuite*>(s);
+    EXPECT_EQ(tags->SetTag(art.handle(), "name", "string", "v"), kSPNoError);
+    HostArt stray;
+    EXPECT_EQ(tags->SetTag(stray.handle(), "name", "string", "v"), kSPBadParameterError);
+    EXPECT_EQ(art.tags.at("name").value, "v");
+    EXPECT_NE(host().dump().find("tag name (string) = \"v\""), std::string::npos) << host().dump();
+    host().basicSuite()->ReleaseSuite(kAITagSuite, kAITagSuiteVersion);
+
+    host().withdrawSuite(kAITagSuite, kAITagSuiteVersion);
+    EXPECT_EQ(host().basicSuite()->AcquireSuite(kAITagSuite, kAITagSuiteVersion, &s), kSPSuiteNotFound);
+}
+} // namespace
