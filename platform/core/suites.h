@@ -11,6 +11,7 @@
 //   "Stand-in Document Suite"  1        C++ interface open documents, their path art and views
 //   "Stand-in UI Suite"        1        C++ interface modal dialogs, their widgets, modifier keys
 //   "Stand-in Folder Suite"    1        C++ interface the host's and the current user's folders
+//   "Stand-in Menu Suite"      1        C++ interface menu groups and items, the user's choices
 //
 // A suite that is not offered, or offered in another version, is refused with kSPSuiteNotFound;
 // the caller then goes without it. The C++ interfaces pass only standard-library values, so the
@@ -207,6 +208,43 @@ protected:
     ~UISuite() = default;
 };
 
+// ---- "Stand-in Menu Suite" -----------------------------------------------------------------
+inline constexpr const char* kMenuSuite = "Stand-in Menu Suite";
+inline constexpr int32_t kMenuSuiteVersion = 1;
+
+// Menu groups and items are named by handles that are never reused in a process; 0 names none.
+// Groups have a unique name; the host's own are "About", "Preferences", "Objects Paths Popup"
+// and "Tool Palettes". A group's title is the text of the item that opens it, if any.
+using MenuHandle = uint64_t;
+
+class MenuSuite
+{
+public:
+    // Groups in the order they were made; groupAt gives 0 outside.
+    virtual int32_t groupCount() = 0;
+    virtual MenuHandle groupAt(int32_t index) = 0;
+    virtual MenuHandle findGroup(const std::string& name) = 0;
+    virtual bool groupExists(MenuHandle group) = 0;
+    // The item that opens the group; 0 when none does.
+    virtual MenuHandle groupOpener(MenuHandle group) = 0;
+
+    // A new item in the group; the host calls onChosen on the main thread each time the user
+    // chooses it. 0 when the group is unknown.
+    virtual MenuHandle addItem(MenuHandle group, const std::string& itemName, const std::string& text,
+                               std::function<void()> onChosen) = 0;
+    // A new group opened by the item (a sub-menu), or with no opening item when the item is 0.
+    // 0 when the name is taken or the item unknown.
+    virtual MenuHandle addGroup(const std::string& name, MenuHandle openingItem, int32_t options) = 0;
+    virtual std::string itemText(MenuHandle item) = 0;
+    virtual bool setItemChecked(MenuHandle item, bool checked) = 0;
+    virtual bool setItemEnabled(MenuHandle item, bool enabled) = 0;
+    virtual bool removeItem(MenuHandle item) = 0;
+    // Removes the group with its opening item and every item in it.
+    virtual bool removeGroup(MenuHandle group) = 0;
+
+protected:
+    ~MenuSuite() = default;
+};
 // ---- "Stand-in Document Suite" -------------------------------------------------------------
 inline constexpr const char* kDocumentSuite = "Stand-in Document Suite";
 inline constexpr int32_t kDocumentSuiteVersion = 1;

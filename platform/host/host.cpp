@@ -89,6 +89,9 @@ Host::Host(std::filesystem::path root)
     folders_ = std::make_unique<Folders>(root_);
     offerSuite(standin_api::kFolderSuite, standin_api::kFolderSuiteVersion,
                static_cast<standin_api::FolderSuite*>(folders_.get()));
+    menus_ = std::make_unique<Menus>();
+    offerSuite(standin_api::kMenuSuite, standin_api::kMenuSuiteVersion,
+               static_cast<standin_api::MenuSuite*>(menus_.get()));
     offerSuite(standin_api::kLoopSuite, standin_api::kLoopSuiteVersion,
                static_cast<standin_api::LoopSuite*>(loop_.get()));
     documents_ = std::make_unique<Documents>(*this);
@@ -289,6 +292,7 @@ std::string Host::dump() const
         out << "  [" << a << "]\n";
     }
     out << folders_->dump();
+    out << menus_->dump();
     out << dialogs_->dump();
     out << documents_->dump();
     out << "host preferences:\n";

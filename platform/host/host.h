@@ -7,6 +7,7 @@
 #include "platform/host/dialogs.h"
 #include "platform/host/event_loop.h"
 #include "platform/host/folders.h"
+#include "platform/host/menus.h"
 
 #include <filesystem>
 #include <functional>
@@ -79,6 +80,10 @@ public:
     // The user's and the host's folders under the root; offered as "Stand-in Folder Suite".
     Folders& folders() { return *folders_; }
 
+    // ---- menus -------------------------------------------------------------------------------------
+    // The host's menus; offered as "Stand-in Menu Suite".
+    Menus& menus() { return *menus_; }
+
     // ---- fonts -----------------------------------------------------------------------------------
     void loadFontCache() { ++fontCacheLoads_; }
     void clearFontCache() { ++fontCacheClears_; }
@@ -114,6 +119,7 @@ private:
     std::unique_ptr<App> appSuite_;
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<Folders> folders_;
+    std::unique_ptr<Menus> menus_;
     std::unique_ptr<EventLoop> loop_;
     std::unique_ptr<Documents> documents_;
 };
