@@ -8,6 +8,7 @@
 //   "AI Tag Suite"             1004     C table       tags on art (called by the plug-in directly)
 //   "Stand-in App Suite"       1        C++ interface host version, host preferences, alerts
 //   "Stand-in Loop Suite"      1        C++ interface the main thread: posting work to it
+//   "Stand-in Network Suite"   1        C++ interface test-only trust anchor, address map, limits
 //   "Stand-in Document Suite"  1        C++ interface open documents, their path art and views
 //   "Stand-in UI Suite"        1        C++ interface modal dialogs, their widgets, modifier keys
 //   "Stand-in Folder Suite"    1        C++ interface the host's and the current user's folders
@@ -313,5 +314,37 @@ public:
 
 protected:
     ~DocumentSuite() = default;
+};
+
+// ---- "Stand-in Network Suite" --------------------------------------------------------------
+inline constexpr const char* kNetworkSuite = "Stand-in Network Suite";
+inline constexpr int32_t kNetworkSuiteVersion = 1;
+
+// How the framework's HTTPS requests reach the network. Certificates and host names are always
+// verified: these settings can add a trust anchor and send a name to another address, never more.
+// Only tests change them from their defaults.
+struct NetworkSettings
+{
+    // A PEM file of certificates trusted besides the system's; empty for none.
+    std::string extraTrustAnchorFile;
+    // "host:port:address:port" entries: a request for the first pair connects to the second,
+    // while the name checked against the certificate stays the first host's.
+    std::vector<std::string> connectTo;
+    int64_t connectTimeoutMs = 30000;
+    int64_t totalTimeoutMs = 30 * 60 * 1000;
+    // A transfer slower than this many bytes a second for lowSpeedSeconds ends in an error.
+    int64_t lowSpeedBytesPerSecond = 1;
+    int64_t lowSpeedSeconds = 60;
+    // Bytes accepted in one answer; a longer answer ends in an error.
+    int64_t maxBodyBytes = int64_t{256} * 1024 * 1024;
+};
+
+class NetworkSuite
+{
+public:
+    virtual NetworkSettings settings() = 0;
+
+protected:
+    ~NetworkSuite() = default;
 };
 } // namespace standin_api

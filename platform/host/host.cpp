@@ -49,6 +49,17 @@ private:
     Host& host_;
 };
 
+// The host's side of "Stand-in Network Suite".
+class Host::Network final : public standin_api::NetworkSuite
+{
+public:
+    explicit Network(Host& host) : host_(host) {}
+    standin_api::NetworkSettings settings() override { return host_.networkSettings(); }
+
+private:
+    Host& host_;
+};
+
 namespace
 {
 SPErr acquireSuite(const char* name, int32_t version, const void** suite)
@@ -94,6 +105,9 @@ Host::Host(std::filesystem::path root)
                static_cast<standin_api::MenuSuite*>(menus_.get()));
     offerSuite(standin_api::kLoopSuite, standin_api::kLoopSuiteVersion,
                static_cast<standin_api::LoopSuite*>(loop_.get()));
+    networkSuite_ = std::make_unique<Network>(*this);
+    offerSuite(standin_api::kNetworkSuite, standin_api::kNetworkSuiteVersion,
+               static_cast<standin_api::NetworkSuite*>(networkSuite_.get()));
     documents_ = std::make_unique<Documents>(*this);
 }
 

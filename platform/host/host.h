@@ -98,6 +98,10 @@ public:
     // Open documents and their art; offered as "Stand-in Document Suite" and "AI Tag Suite".
     Documents& documents() { return *documents_; }
 
+    // ---- network ----------------------------------------------------------------------------------
+    // What "Stand-in Network Suite" hands the framework; tests point it at a local server.
+    standin_api::NetworkSettings& networkSettings() { return network_; }
+
     // A readable dump of the host's state, for failure messages.
     std::string dump() const;
 
@@ -121,6 +125,9 @@ private:
     std::unique_ptr<Folders> folders_;
     std::unique_ptr<Menus> menus_;
     std::unique_ptr<EventLoop> loop_;
+    standin_api::NetworkSettings network_;
+    class Network;
+    std::unique_ptr<Network> networkSuite_;
     std::unique_ptr<Documents> documents_;
 };
 } // namespace standin

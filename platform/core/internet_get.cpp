@@ -1,0 +1,369 @@
+#include "platform/core/internet_get.h"
+
+#include "platform/core/host_link.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+namespace hdi::core
+{
+struct InternetGET::State
+{
+    std::string address;
+    CallbackSlot response;
+    CallbackSlot error;
+    standin_api::LoopSuite* loop = nullptr;
+    standin_api::NetworkSettings network;
+
+    // Written by the worker before it posts the delivery; read on the main thread after.
+    std::string body;
+    std::string errorText;
+    bool failed = false;
+
+    // Set by cancel; the worker's transfer polls it.
+    std::atomic<bool> cancelled{false};
+    // The worker waits on this until its delivery has run or will never run.
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+
+    // Main thread only.
+    InternetGET* handle = nullptr;
+    bool started = false;
+    enum class Stage
+    {
+        idle,
+        inResponse,
+        inError
+    } stage = Stage::idle;
+    bool releasedInCallback = false;
+
+    // Main thread, once the callback has returned.
+    void destroyHandleIfReleased()
+    {
+        if (releasedInCallback && handle != nullptr)
+        {
+            InternetGET* h = handle;
+            handle = nullptr;
+            delete h;
+        }
+    }
+
+    void markDone()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        finished.notify_all();
+    }
+};
+
+namespace
+{
+std::atomic<std::size_t> gWorkers{0};
+// Only the main thread delivers, so only it ever sets this.
+thread_local InternetGET* tCurrent = nullptr;
+
+constexpr const char* kOffline = "The Internet appears to be offline.";
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Signals the worker when the delivery item goes away, whether it ran or the loop dropped it.
+struct DoneSignal
+{
+    explicit DoneSignal(std::shared_ptr<InternetGET::State> s) : state(std::move(s)) {}
+    ~DoneSignal() { state->markDone(); }
+    DoneSignal(const DoneSignal&) = delete;
+    DoneSignal& operator=(const DoneSignal&) = delete;
+    std::shared_ptr<InternetGET::State> state;
+};
+
+struct Transfer
+{
+    InternetGET::State* state = nullptr;
+    std::string body;
+    bool overCap = false;
+};
+
+size_t onData(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    // Counted here as well: without a length announced, libcurl cannot stop an endless answer.
+    if (static_cast<int64_t>(t->body.size() + bytes) > t->state->network.maxBodyBytes)
+    {
+        t->overCap = true;
+        return 0;
+    }
+    t->body.append(data, bytes);
+    return bytes;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<Transfer*>(user)->state->cancelled.load() ? 1 : 0;
+}
+
+bool readFile(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        return false;
+    }
+    out.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    out.push_back('\n');
+    return !in.bad();
+}
+
+bool isOffline(CURLcode rc)
+{
+    return rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY ||
+           rc == CURLE_COULDNT_CONNECT;
+}
+
+// Runs the transfer on the worker and fills the state's outcome.
+void perform(InternetGET::State& state)
+{
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr)
+    {
+        state.failed = true;
+        state.errorText = curl_easy_strerror(CURLE_FAILED_INIT);
+        return;
+    }
+    const standin_api::NetworkSettings& net = state.network;
+    Transfer transfer;
+    transfer.state = &state;
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    curl_slist* connectTo = nullptr;
+    for (const auto& entry : net.connectTo)
+    {
+        connectTo = curl_slist_append(connectTo, entry.c_str());
+    }
+
+    curl_easy_setopt(curl, CURLOPT_URL, state.address.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(net.connectTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(net.totalTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(net.lowSpeedBytesPerSecond));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(net.lowSpeedSeconds));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(net.maxBodyBytes));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onData);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    if (connectTo != nullptr)
+    {
+        curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connectTo);
+    }
+
+    // The extra anchor joins the system's bundle rather than replacing it.
+    std::string anchors;
+    bool anchorsOk = true;
+    if (!net.extraTrustAnchorFile.empty())
+    {
+        char* systemBundle = nullptr;
+        if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle != nullptr)
+        {
+            readFile(systemBundle, anchors);
+        }
+        anchorsOk = readFile(net.extraTrustAnchorFile, anchors);
+        curl_blob blob{anchors.data(), anchors.size(), CURL_BLOB_NOCOPY};
+        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+    }
+
+    CURLcode rc = anchorsOk ? curl_easy_perform(curl) : CURLE_SSL_CACERT_BADFILE;
+    if (rc == CURLE_OK)
+    {
+        state.body = std::move(transfer.body);
+    }
+    else
+    {
+        state.failed = true;
+        std::string detail = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(rc);
+        if (transfer.overCap || rc == CURLE_FILESIZE_EXCEEDED)
+        {
+            std::ostringstream text;
+            text << "The answer is larger than " << net.maxBodyBytes << " bytes.";
+            state.errorText = text.str();
+        }
+        else if (isOffline(rc))
+        {
+            state.errorText = std::string(kOffline) + " (" + detail + ")";
+        }
+        else
+        {
+            state.errorText = detail;
+        }
+    }
+    curl_slist_free_all(connectTo);
+    curl_easy_cleanup(curl);
+}
+
+// Main thread: runs the one callback, unless the request was cancelled meanwhile.
+void deliver(const std::shared_ptr<InternetGET::State>& state)
+{
+    if (state->cancelled.load())
+    {
+        return;
+    }
+    InternetGET* handle = state->handle;
+    struct Scope
+    {
+        InternetGET::State& s;
+        InternetGET* previous;
+        ~Scope()
+        {
+            s.stage = InternetGET::State::Stage::idle;
+            tCurrent = previous;
+            s.destroyHandleIfReleased();
+        }
+    } scope{*state, tCurrent};
+    tCurrent = handle;
+    if (state->failed)
+    {
+        state->stage = InternetGET::State::Stage::inError;
+        state->error();
+    }
+    else
+    {
+        state->stage = InternetGET::State::Stage::inResponse;
+        state->response();
+    }
+}
+
+void work(std::shared_ptr<InternetGET::State> state)
+{
+    perform(*state);
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        // Posting under the lock: once cancel holds it, nothing more reaches the loop.
+        if (!state->cancelled.load())
+        {
+            auto signal = std::make_shared<DoneSignal>(state);
+            state->loop->post([state, signal] { deliver(state); });
+        }
+        else
+        {
+            state->done = true;
+        }
+    }
+    {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        state->finished.wait(lock, [&] { return state->done; });
+    }
+    state.reset();
+    gWorkers.fetch_sub(1);
+}
+} // namespace
+
+InternetGET* InternetGET::create(const std::string& address, const Callback& response, const Callback& error)
+{
+    auto* loop =
+        hostlink::suite<standin_api::LoopSuite>(standin_api::kLoopSuite, standin_api::kLoopSuiteVersion);
+    if (loop == nullptr || address.empty())
+    {
+        return nullptr;
+    }
+    initCurlOnce();
+    auto* request = new InternetGET();
+    request->state_ = std::make_shared<State>();
+    request->state_->address = address;
+    request->state_->response.set(response);
+    request->state_->error.set(error);
+    request->state_->loop = loop;
+    request->state_->handle = request;
+    return request;
+}
+
+InternetGET::~InternetGET()
+{
+    cancel();
+}
+
+bool InternetGET::start()
+{
+    State& s = *state_;
+    if (s.started || s.cancelled.load())
+    {
+        return false;
+    }
+    auto* network = hostlink::suite<standin_api::NetworkSuite>(standin_api::kNetworkSuite,
+                                                               standin_api::kNetworkSuiteVersion);
+    if (network != nullptr)
+    {
+        s.network = network->settings();
+    }
+    s.started = true;
+    gWorkers.fetch_add(1);
+    std::thread(&work, state_).detach();
+    return true;
+}
+
+std::string InternetGET::responseBody() const
+{
+    return state_->stage == State::Stage::inResponse ? state_->body : std::string();
+}
+
+std::string InternetGET::errorDescription() const
+{
+    return state_->stage == State::Stage::inError ? state_->errorText : std::string();
+}
+
+void InternetGET::cancel()
+{
+    State& s = *state_;
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.cancelled = true;
+    // A worker waiting for a delivery that will now do nothing need not wait for the loop; inside
+    // the callback it waits for the callback to return, as ever.
+    if (s.stage == State::Stage::idle)
+    {
+        s.done = true;
+        s.finished.notify_all();
+    }
+}
+
+void InternetGET::release()
+{
+    cancel();
+    // Inside its own callback (possibly with another's nested in it) the delivery deletes it later.
+    if (state_->stage != State::Stage::idle)
+    {
+        state_->releasedInCallback = true;
+        return;
+    }
+    state_->handle = nullptr;
+    delete this;
+}
+
+InternetGET* InternetGET::current()
+{
+    return tCurrent;
+}
+
+std::size_t InternetGET::workersRunning()
+{
+    return gWorkers.load();
+}
+} // namespace hdi::core

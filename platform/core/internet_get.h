@@ -1,0 +1,74 @@
+// The framework's HTTPS GET.
+//
+// A request runs on a worker thread of its own. Afterwards exactly one of its two callbacks runs
+// on the host's main thread (posted through the loop suite) while the worker waits for it to
+// return. Only HTTPS is spoken, also after redirects, and the server's certificate and name are
+// always verified. Any HTTP status is an answer with its body; an error is a failure to get one.
+//
+// Ownership: create hands the caller a request that it gives back with release, exactly once and
+// never with delete. After release returns no callback of the request starts. Released inside its
+// own callback, the request is destroyed once that callback has returned, so the callback may
+// copy the body, release its request and carry on. The owner must release every request before
+// the host goes away.
+#pragma once
+
+#include "platform/core/callback.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace hdi::core
+{
+class InternetGET
+{
+public:
+    // A new request for the address; null when the framework cannot make one (no host, or an
+    // empty address). An address the request cannot serve (not https) ends in the error callback.
+    static InternetGET* create(const std::string& address, const Callback& response, const Callback& error);
+
+    // Starts the worker and returns at once; false when already started or released.
+    bool start();
+    // The answer's body; empty outside the response callback.
+    std::string responseBody() const;
+    // Why the request failed; empty outside the error callback. When the network cannot be
+    // reached the text holds "Internet appears to be offline."
+    std::string errorDescription() const;
+
+    // Guarantees that no callback of this request starts from now on; a worker still running
+    // ends soon after and delivers nothing. The request stays the owner's to release.
+    void cancel();
+    // The owner gives the request back (see above).
+    void release();
+
+    // The request whose callback is running on this thread; null outside a callback. A callback
+    // bound to an owner of several requests finds the one that delivered it here.
+    static InternetGET* current();
+
+    // Tests: worker threads still alive in the process (each ends after its delivery).
+    static std::size_t workersRunning();
+
+    // For owning pointers: std::unique_ptr<InternetGET, InternetGET::Releaser>.
+    struct Releaser
+    {
+        void operator()(InternetGET* request) const
+        {
+            if (request != nullptr)
+            {
+                request->release();
+            }
+        }
+    };
+
+    InternetGET(const InternetGET&) = delete;
+    InternetGET& operator=(const InternetGET&) = delete;
+
+    struct State;
+
+private:
+    InternetGET() = default;
+    ~InternetGET();
+
+    std::shared_ptr<State> state_;
+};
+} // namespace hdi::core

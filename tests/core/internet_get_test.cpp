@@ -1,0 +1,340 @@
+#include "platform/core/host_link.h"
+#include "platform/core/internet_get.h"
+#include "tests/support/host_fixture.h"
+#include "tests/support/https_server.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <thread>
+
+using hdi::core::InternetGET;
+using testsupport::HttpsServer;
+using namespace std::chrono_literals;
+
+namespace
+{
+// Owns requests the way the plug-in does: each callback takes what it needs from the request
+// that delivered it and releases that request inside the callback.
+class Owner
+{
+public:
+    struct Delivery
+    {
+        bool answer = false;
+        std::string text;
+        bool onMainThread = false;
+    };
+
+    InternetGET* get(const std::string& address)
+    {
+        auto* r = InternetGET::create(address, hdi::core::__Callback<Owner>(this, &Owner::onResponse),
+                                      hdi::core::__Callback<Owner>(this, &Owner::onError));
+        if (r != nullptr)
+        {
+            live.insert(r);
+            r->start();
+        }
+        return r;
+    }
+
+    void onResponse() { take(true); }
+    void onError() { take(false); }
+
+    std::map<InternetGET*, Delivery> deliveries;
+    std::set<InternetGET*> live;
+    standin::EventLoop* loop = nullptr;
+
+private:
+    void take(bool answer)
+    {
+        InternetGET* r = InternetGET::current();
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(deliveries.count(r), 0u) << "a second callback for one request";
+        Delivery& d = deliveries[r];
+        d.answer = answer;
+        d.text = answer ? r->responseBody() : r->errorDescription();
+        d.onMainThread = loop->isMainThread();
+        live.erase(r);
+        r->release();
+    }
+};
+
+class InternetGetTest : public testsupport::HostFixture
+{
+protected:
+    static void SetUpTestSuite() { server_ = std::make_unique<HttpsServer>(); }
+    static void TearDownTestSuite() { server_.reset(); }
+
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        server_->reset();
+        server_->pointHostAt(host());
+        auto& net = host().networkSettings();
+        net.connectTimeoutMs = 2000;
+        net.totalTimeoutMs = 1500;
+        net.lowSpeedSeconds = 1;
+        owner_.loop = &host().loop();
+    }
+
+    void TearDown() override
+    {
+        for (auto* r : owner_.live)
+        {
+            r->release();
+        }
+        owner_.live.clear();
+        // No worker may outlive the host it posts to.
+        EXPECT_TRUE(waitForWorkers());
+        host().loop().runPending();
+        HostFixture::TearDown();
+    }
+
+    static bool waitForWorkers()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (InternetGET::workersRunning() != 0 && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(5ms);
+        }
+        return InternetGET::workersRunning() == 0;
+    }
+
+    // Runs one request to its end and returns what its one callback saw.
+    Owner::Delivery fetch(const std::string& address)
+    {
+        InternetGET* r = owner_.get(address);
+        EXPECT_NE(r, nullptr);
+        EXPECT_TRUE(host().loop().runUntil([&] { return owner_.deliveries.count(r) != 0; }, 10s))
+            << host().dump();
+        // Exactly one callback: nothing else arrives once the worker has ended.
+        EXPECT_TRUE(waitForWorkers());
+        host().loop().runPending();
+        EXPECT_EQ(owner_.deliveries.size(), 1u);
+        return owner_.deliveries[r];
+    }
+
+    static std::string update(const std::string& path)
+    {
+        return "https://" + HttpsServer::updateHostName() + path;
+    }
+
+    static std::unique_ptr<HttpsServer> server_;
+    Owner owner_;
+};
+
+std::unique_ptr<HttpsServer> InternetGetTest::server_;
+
+// ---- answers --------------------------------------------------------------------------------------
+
+struct AnswerCase
+{
+    const char* name;
+    HttpsServer::Route route;
+    const char* expectedBody;
+};
+
+class InternetGetAnswers : public InternetGetTest, public ::testing::WithParamInterface<AnswerCase>
+{
+};
+
+TEST_P(InternetGetAnswers, DeliveredOnTheMainThreadWithTheBody)
+{
+    server_->setRoute("/check/currentversion.php?p=KSTN", GetParam().route);
+    server_->setRoute("/elsewhere", {200, "moved here", {}, false, false, {}});
+    Owner::Delivery d = fetch(update("/check/currentversion.php?p=KSTN"));
+    EXPECT_TRUE(d.answer) << d.text;
+    EXPECT_TRUE(d.onMainThread);
+    EXPECT_EQ(d.text, GetParam().expectedBody);
+    EXPECT_EQ(server_->requests().front(), "/check/currentversion.php?p=KSTN");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, InternetGetAnswers,
+    ::testing::Values(
+        AnswerCase{"Ok", {200, "17\n", {}, false, false, {}}, "17\n"},
+        AnswerCase{"NotFoundIsAnAnswer",
+                   {404, "<html>missing</html>", {}, false, false, {}},
+                   "<html>missing</html>"},
+        AnswerCase{"ServerErrorIsAnAnswer", {500, "oops", {}, false, false, {}}, "oops"},
+        AnswerCase{"EmptyBody", {200, "", {}, false, false, {}}, ""},
+        AnswerCase{"NoLengthAnnounced", {200, "until close", {}, false, true, {}}, "until close"},
+        AnswerCase{"RedirectWithinHttps", {302, "", {}, false, false, "/elsewhere"}, "moved here"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InternetGetTest, EachCallbackFindsTheRequestThatDeliveredIt)
+{
+    server_->setRoute("/a", {200, "first", {}, false, false, {}});
+    server_->setRoute("/b", {200, "second", {}, false, false, {}});
+    InternetGET* a = owner_.get(update("/a"));
+    InternetGET* b = owner_.get(update("/b"));
+    ASSERT_TRUE(host().loop().runUntil([&] { return owner_.deliveries.size() == 2; }, 10s)) << host().dump();
+    EXPECT_EQ(owner_.deliveries[a].text, "first");
+    EXPECT_EQ(owner_.deliveries[b].text, "second");
+    EXPECT_EQ(InternetGET::current(), nullptr);
+}
+
+// ---- errors ---------------------------------------------------------------------------------------
+
+struct ErrorCase
+{
+    const char* name;
+    HttpsServer::Route route;
+    // Address relative to the update server unless it holds a scheme.
+    const char* address;
+    int64_t maxBody;
+    // A part of the error text that names the cause; empty when libcurl's wording may vary.
+    const char* textHas;
+};
+
+class InternetGetErrors : public InternetGetTest, public ::testing::WithParamInterface<ErrorCase>
+{
+};
+
+TEST_P(InternetGetErrors, EndInTheErrorCallbackWithLibcurlsText)
+{
+    const ErrorCase& c = GetParam();
+    server_->setRoute("/x", c.route);
+    host().networkSettings().maxBodyBytes = c.maxBody;
+    std::string address = c.address;
+    if (address.find("://") == std::string::npos)
+    {
+        address = update(address);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    Owner::Delivery d = fetch(address);
+    EXPECT_FALSE(d.answer) << d.text;
+    EXPECT_TRUE(d.onMainThread);
+    EXPECT_FALSE(d.text.empty());
+    EXPECT_EQ(d.text.find("Internet appears to be offline."), std::string::npos) << d.text;
+    EXPECT_NE(d.text.find(c.textHas), std::string::npos) << d.text;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+}
+
+const std::string kBig(5000, 'z');
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, InternetGetErrors,
+    ::testing::Values(
+        ErrorCase{"ServerNeverAnswers", {200, "", {}, true, false, {}}, "/x", 1 << 20, ""},
+        ErrorCase{
+            "PlainHttpRefused", {200, "no", {}, false, false, {}}, "http://localhost/x", 1 << 20, "Protocol"},
+        ErrorCase{"OtherSchemeRefused",
+                  {200, "no", {}, false, false, {}},
+                  "ftp://localhost/x",
+                  1 << 20,
+                  "Protocol"},
+        ErrorCase{"RedirectToHttpRefused",
+                  {301, "", {}, false, false, "http://localhost/x"},
+                  "/x",
+                  1 << 20,
+                  "Protocol"},
+        ErrorCase{
+            "OverCapWithLength", {200, kBig, {}, false, false, {}}, "/x", 1000, "larger than 1000 bytes"},
+        ErrorCase{
+            "OverCapWithoutLength", {200, kBig, {}, false, true, {}}, "/x", 1000, "larger than 1000 bytes"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InternetGetTest, UntrustedCertificateIsAnError)
+{
+    HttpsServer stranger;
+    stranger.setRoute("/x", {200, "should not arrive", {}, false, false, {}});
+    host().networkSettings().connectTo.clear();
+    stranger.pointHostAt(host(), false);
+    Owner::Delivery d = fetch(update("/x"));
+    EXPECT_FALSE(d.answer) << d.text;
+    EXPECT_TRUE(stranger.requests().empty());
+}
+
+int closedPort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+TEST_F(InternetGetTest, UnreachableNetworkSaysOffline)
+{
+    const std::string refused = "https://127.0.0.1:" + std::to_string(closedPort()) + "/x";
+    for (const std::string& address : {refused, std::string("https://nowhere.invalid/x")})
+    {
+        SCOPED_TRACE(address);
+        owner_.deliveries.clear();
+        Owner::Delivery d = fetch(address);
+        EXPECT_FALSE(d.answer);
+        EXPECT_NE(d.text.find("Internet appears to be offline."), std::string::npos) << d.text;
+    }
+}
+
+TEST_F(InternetGetTest, NoRequestWithoutAnAddressOrAHost)
+{
+    EXPECT_EQ(owner_.get(""), nullptr);
+    hdi::core::hostlink::detach();
+    EXPECT_EQ(owner_.get(update("/x")), nullptr);
+    hdi::core::hostlink::attach(host().basicSuite());
+}
+
+// ---- cancel and release -----------------------------------------------------------------------------
+
+TEST_F(InternetGetTest, CancelDuringTheTransferDeliversNothing)
+{
+    server_->setRoute("/x", {200, "", {}, true, false, {}});
+    host().networkSettings().totalTimeoutMs = 30000;
+    host().networkSettings().lowSpeedSeconds = 30;
+    InternetGET* r = owner_.get(update("/x"));
+    ASSERT_TRUE(host().loop().runUntil([&] { return !server_->requests().empty(); }, 5s));
+    r->cancel();
+    ASSERT_TRUE(waitForWorkers()) << "the transfer was not stopped";
+    host().loop().runPending();
+    EXPECT_TRUE(owner_.deliveries.empty());
+}
+
+// The answer has arrived and waits in the loop when the owner goes: it must not be delivered.
+TEST_F(InternetGetTest, ReleaseWithTheDeliveryQueuedDeliversNothing)
+{
+    server_->setRoute("/x", {200, "late", {}, false, false, {}});
+    InternetGET* r = owner_.get(update("/x"));
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (host().loop().pendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(host().loop().pendingCount(), 1u);
+    owner_.live.erase(r);
+    r->release();
+    EXPECT_TRUE(waitForWorkers());
+    host().loop().runPending();
+    EXPECT_TRUE(owner_.deliveries.empty());
+}
+
+TEST_F(InternetGetTest, ARequestNeverStartedCanBeReleasedAndStartsOnlyOnce)
+{
+    server_->setRoute("/x", {200, "once", {}, false, false, {}});
+    auto* idle = InternetGET::create(update("/x"), hdi::core::__Callback<Owner>(&owner_, &Owner::onResponse),
+                                     hdi::core::__Callback<Owner>(&owner_, &Owner::onError));
+    ASSERT_NE(idle, nullptr);
+    idle->release();
+
+    InternetGET* r = owner_.get(update("/x"));
+    EXPECT_FALSE(r->start());
+    ASSERT_TRUE(host().loop().runUntil([&] { return owner_.deliveries.count(r) != 0; }, 10s));
+    EXPECT_TRUE(waitForWorkers());
+    host().loop().runPending();
+    EXPECT_EQ(owner_.deliveries.size(), 1u);
+    EXPECT_EQ(server_->requests().size(), 1u);
+}
+} // namespace
