@@ -221,7 +221,8 @@ public:
     SPErr getSegments(AIArtHandle art, int16_t start, int16_t count, DocSegment* out) override
     {
         HostArt* a = path(art);
-        if (a == nullptr || out == nullptr || !inRange(*a, start, count))
+        if (a == nullptr || out == nullptr || !inRange(*a, start, count) ||
+            (a->failReadsAt >= start && a->failReadsAt < start + count))
         {
             return kSPBadParameterError;
         }

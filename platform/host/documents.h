@@ -40,6 +40,8 @@ struct HostArt
     int64_t segmentWrites = 0;
     int64_t rotations = 0;
     int64_t tagCalls = 0;
+    // Tests: segment reads that take in this index fail.
+    int32_t failReadsAt = -1;
 
     AIArtHandle handle() { return reinterpret_cast<AIArtHandle>(this); }
     static HostArt* from(AIArtHandle art) { return reinterpret_cast<HostArt*>(art); }

@@ -1,0 +1,218 @@
+#include "squaring/plugin.h"
+
+#include "base/helpers.h"
+#include "platform/core/host_app.h"
+
+#include <memory>
+
+namespace panel
+{
+namespace
+{
+constexpr const char* kTagName = "RARevovEzurivoz";
+constexpr const char* kTagType = "string";
+constexpr double kSameTolerance = 0.5;
+
+void collapseHandles(hdi::core::ArtboardSegPoint& seg, const hdi::core::ArtboardPoint& at)
+{
+    seg.p = at;
+    seg.in = at;
+    seg.out = at;
+}
+
+// Moves P and Q onto one axis when the side between them lies within 22.5 degrees of it.
+void straightenSide(hdi::core::ArtboardPoint& p, hdi::core::ArtboardPoint& q)
+{
+    if (p.equalWithinTol(q, kSameTolerance))
+    {
+        return;
+    }
+    double d = p.angleTo(q).asDegrees();
+    if (d < 0.0)
+    {
+        d += 360.0;
+    }
+    switch (static_cast<int>((d + 22.5) / 45.0))
+    {
+    case 0:
+    case 4:
+    case 8:
+        p.y = q.y = (p.y + q.y) * 0.5;
+        break;
+    case 2:
+    case 6:
+        p.x = q.x = (p.x + q.x) * 0.5;
+        break;
+    default: // diagonal sides stay as they are
+        break;
+    }
+}
+
+// Straightens (unless only collapsing) and collapses one path, a segment at a time. False when
+// the host gave no segment for an index inside the path; the sides after it are left alone.
+bool squarePathSegments(hdi::core::Art& art, hdi::core::ArtPath* path, int16_t n, bool straighten,
+                        std::vector<hdi::core::ArtboardSegPoint>& segs)
+{
+    const bool closed = art.isClosedPath(path);
+    segs.clear();
+    if (!art.readPathSegments(path, closed ? static_cast<int16_t>(n - 1) : 0, 1, segs) || segs.empty())
+    {
+        return false;
+    }
+    hdi::core::ArtboardSegPoint previous = segs.front();
+    hdi::core::ArtboardPoint p = previous.p;
+    collapseHandles(previous, p);
+
+    for (int16_t i = closed ? 0 : 1; i < n; ++i)
+    {
+        segs.clear();
+        if (!art.readPathSegments(path, i, 1, segs) || segs.empty())
+        {
+            return false;
+        }
+        hdi::core::ArtboardSegPoint current = segs.front();
+        hdi::core::ArtboardPoint q = current.p;
+        if (straighten)
+        {
+            straightenSide(p, q);
+        }
+
+        collapseHandles(current, q);
+        segs.clear();
+        segs.push_back(current);
+        art.writePathSegments(path, i, segs);
+
+        collapseHandles(previous, p);
+        segs.clear();
+        segs.push_back(previous);
+        art.writePathSegments(path, i == 0 ? static_cast<int16_t>(n - 1) : static_cast<int16_t>(i - 1), segs);
+
+        p = q;
+        previous = current;
+    }
+    return true;
+}
+
+void tagPath(hdi::core::Art& art, const std::string& value)
+{
+    if (std::unique_ptr<hdi::core::ai::Dictionary> dict(art.dictionary()); dict != nullptr)
+    {
+        dict->setStringEntry(kTagName, value);
+    }
+    const SPBasicSuite* basic = hdi::core::basicSuite();
+    const void* suite = nullptr;
+    if (basic == nullptr || basic->AcquireSuite(kAITagSuite, kAITagSuiteVersion, &suite) != kSPNoError)
+    {
+        return;
+    }
+    if (suite != nullptr)
+    {
+        static_cast<const AITagSuite*>(suite)->SetTag(art.artHandle(), kTagName, kTagType, value.c_str());
+    }
+    basic->ReleaseSuite(kAITagSuite, kAITagSuiteVersion);
+}
+
+// Deletes the query's art objects however the run ends.
+struct SelectionOwner
+{
+    std::vector<hdi::core::Art*>& arts;
+    ~SelectionOwner()
+    {
+        for (hdi::core::Art* art : arts)
+        {
+            delete art;
+        }
+        arts.clear();
+    }
+};
+} // namespace
+
+void Plugin::squareSelectedPaths(SquareMode mode)
+{
+    hdi::core::HostApp* app = hdi::core::HostApp::instance();
+    if (app->documentCount() == 0)
+    {
+        return;
+    }
+
+    std::vector<hdi::core::Art*> selection = selectedPaths();
+    SelectionOwner owner{selection};
+    const hdi::core::ArtboardPoint pivot = selectionCenter(selection);
+
+    hdi::core::Angle axis = hdi::core::Angle::zero();
+    if (mode == PreferencesConstrainAngle)
+    {
+        axis.setValueInUnits(constrainAngle(), hdi::geo::Angle::Units_Degrees);
+    }
+    else if (mode == ObjectsDominantAxis)
+    {
+        axis.setValueInUnits(dominantAxisAngle(selection), hdi::geo::Angle::Units_Degrees);
+    }
+    const bool turns = mode == PreferencesConstrainAngle || mode == ObjectsDominantAxis;
+    const bool straighten = mode != JustCollapseControlHandles;
+
+    std::vector<hdi::core::ArtboardSegPoint> segs;
+    segs.reserve(1);
+    for (hdi::core::Art* art : selection)
+    {
+        if (art == nullptr || art->isEmpty())
+        {
+            continue;
+        }
+        hdi::core::ArtPath* path = art->path();
+        const int16_t n = path != nullptr ? art->pathSegmentCount(path) : 0;
+        if (n < 2)
+        {
+            continue;
+        }
+        if (turns)
+        {
+            art->rotate(hdi::core::Angle::zero() - axis, pivot, false);
+        }
+        const bool whole = squarePathSegments(*art, path, n, straighten, segs);
+        hdi::core::Angle applied = hdi::core::Angle::zero();
+        if (turns)
+        {
+            // Turned back even when the host failed a read, so the art is never left turned.
+            art->rotate(axis, pivot, false);
+            applied = axis;
+        }
+        if (whole)
+        {
+            tagPath(*art, numberToText(applied.asRadians(), 8));
+        }
+    }
+}
+
+std::vector<hdi::core::Art*> Plugin::selectedPaths()
+{
+    hdi::core::CurrentDocument* doc = hdi::core::HostApp::instance()->currentDocument();
+    if (doc == nullptr)
+    {
+        return {};
+    }
+    const std::vector<hdi::core::MatchArtSpec> specs{hdi::core::MatchArtSpec(
+        hdi::core::ArtTypePath, hdi::core::ArtAttrSelected, hdi::core::ArtAttrStateSet)};
+    return doc->matchingArt(specs);
+}
+
+hdi::core::ArtboardPoint Plugin::selectionCenter(const std::vector<hdi::core::Art*>& arts)
+{
+    if (arts.empty())
+    {
+        return hdi::core::ArtboardPoint(0.0, 0.0);
+    }
+    hdi::core::ArtboardRect united;
+    bool first = true;
+    for (const hdi::core::Art* art : arts)
+    {
+        if (art == nullptr)
+        {
+            continue;
+        }
+        united = first ? art->bounds() : united.unionWith(art->bounds());
+        first = false;
+    }
+    return united.center();
+}
+} // namespace panel
