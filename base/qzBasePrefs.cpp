@@ -1,5 +1,7 @@
 #include "base/qzBasePrefs.h"
 
+#include "platform/core/internet_get.h"
+
 namespace qz
 {
 namespace
@@ -14,7 +16,16 @@ void qzBasePrefs::setGlobals(const qzBaseGlobals* globals)
 
 qzBasePrefs::qzBasePrefs() = default;
 
-qzBasePrefs::~qzBasePrefs() = default;
+qzBasePrefs::~qzBasePrefs()
+{
+    // A request still in flight must never call back into this object once it is gone.
+    if (pendingRequest != nullptr)
+    {
+        pendingRequest->cancel();
+        pendingRequest->release();
+        pendingRequest = nullptr;
+    }
+}
 
 void qzBasePrefs::resetToDefaults() {}
 
