@@ -1,0 +1,376 @@
+#include "squaring/plugin.h"
+
+#include "platform/host/host.h"
+#include "tests/support/doc_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+namespace
+{
+using testsupport::dictionaryEntry;
+using testsupport::pathIs;
+using testsupport::tagType;
+using testsupport::tagValue;
+
+constexpr const char* kTag = "RARevovEzurivoz";
+
+class SquareCommand : public testsupport::DocFixture
+{
+protected:
+    void run(int mode) { plugin.squareSelectedPaths(static_cast<SquareMode>(mode)); }
+
+    // The art carries the same tag value as tag (of type "string") and as dictionary entry.
+    ::testing::AssertionResult taggedWith(const standin::HostArt& art, const std::string& value)
+    {
+        if (tagValue(art, kTag) == value && tagType(art, kTag) == "string" &&
+            dictionaryEntry(art, kTag) == value)
+        {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "expected tag and entry \"" << value << "\"\n"
+                                             << host().dump();
+    }
+
+    panel::Plugin plugin;
+};
+
+// ---- exact results ------------------------------------------------------------------------------
+
+struct ShapeCase
+{
+    const char* name;
+    int mode;
+    const char* before;
+    const char* after;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShapeCase& c)
+{
+    return out << c.name;
+}
+
+class SquareShapes : public SquareCommand, public ::testing::WithParamInterface<ShapeCase>
+{
+};
+
+TEST_P(SquareShapes, EndsAsExpectedAndIsTaggedWithZero)
+{
+    standin::HostArt& art = path(GetParam().before);
+    run(GetParam().mode);
+    EXPECT_TRUE(pathIs(art, GetParam().after));
+    EXPECT_TRUE(taggedWith(art, "0.00000000"));
+    EXPECT_EQ(art.rotations, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SquareShapes,
+    ::testing::Values(
+        // The closing side goes first, and the last side starts from the anchor it moved.
+        ShapeCase{"ClosedFourAnchors", 0, "0,0 100,3 102,80 1,78 z", "0.5,1.5 101,1.5 101,79 0.5,79 z"},
+        ShapeCase{"OpenFourAnchors", 0, "0,0 100,3 102,80 1,78", "0,1.5 101,1.5 101,79 1,79"},
+        // The second side moves the shared anchor again and leaves the first off the vertical.
+        ShapeCase{"LaterSideWinsTheSharedAnchor", 0, "0,0 1,100 3,200", "0.5,0 1.75,100 1.75,200"},
+        ShapeCase{"DiagonalSideKeepsItsAnchorsButLosesItsHandles", 0, "0,0>10,-5 50,-50<45,-40~",
+                  "0,0 50,-50~"},
+        ShapeCase{"SideWithinHalfAPointIsNotStraightened", 0, "0,0 0.45,0.05<0.1,0.1 1.45,50",
+                  "0,0 0.95,0.05 0.95,50"},
+        ShapeCase{"LeftwardAndUpwardSides", 0, "100,2 0,0 1,-100", "100,1 0.5,1 0.5,-100"},
+        ShapeCase{"ModeOutsideTheRangeActsAsVerticalAndHorizontal", 7, "0,0 100,3 102,80 1,78 z",
+                  "0.5,1.5 101,1.5 101,79 0.5,79 z"},
+        ShapeCase{"NegativeModeActsAsVerticalAndHorizontal", -1, "0,0 100,3", "0,1.5 100,1.5"},
+        // Only the handles go: curves become straight, anchors and corner flags stay.
+        ShapeCase{"JustCollapseOnACurvedClosedPath", 3,
+                  "0,0>30,-20 100,3<70,-20>110,30~ 102,80<120,60>90,100 1,78<20,100>-10,40~ z",
+                  "0,0 100,3~ 102,80 1,78~ z"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- octant boundaries --------------------------------------------------------------------------
+
+// A side from the origin whose direction, as the framework measures it, is the smallest value at
+// or above the boundary (at = true), or a billionth of a degree below it.
+hdi::core::ArtboardPoint sideEnd(double boundary, bool at)
+{
+    auto end = [](double t) { return hdi::core::ArtboardPoint(200 * std::cos(t), -200 * std::sin(t)); };
+    if (!at)
+    {
+        return end((boundary - 1e-9) * std::numbers::pi / 180);
+    }
+    auto dirOf = [&](double t)
+    {
+        double d = hdi::core::ArtboardPoint(0, 0).angleTo(end(t)).asDegrees();
+        return d < 0 ? d + 360 : d;
+    };
+    double lo = (boundary - 1e-6) * std::numbers::pi / 180;
+    double hi = (boundary + 1e-6) * std::numbers::pi / 180;
+    for (int i = 0; i < 200; ++i)
+    {
+        const double mid = lo + (hi - lo) / 2;
+        (dirOf(mid) >= boundary ? hi : lo) = mid;
+    }
+    return end(hi);
+}
+
+enum class Moves
+{
+    Nothing,
+    BothYToTheMean,
+    BothXToTheMean
+};
+
+struct BoundaryCase
+{
+    const char* name;
+    double boundary;
+    bool at;
+    Moves moves;
+};
+
+std::ostream& operator<<(std::ostream& out, const BoundaryCase& c)
+{
+    return out << c.name;
+}
+
+class OctantBoundaries : public SquareCommand, public ::testing::WithParamInterface<BoundaryCase>
+{
+};
+
+TEST_P(OctantBoundaries, BelongToTheHigherOctant)
+{
+    const hdi::core::ArtboardPoint q = sideEnd(GetParam().boundary, GetParam().at);
+    standin::HostArt& art = doc().addPath({standin_api::DocSegment{{0, 0}, {0, 0}, {0, 0}, true},
+                                           standin_api::DocSegment{{q.x, q.y}, {q.x, q.y}, {q.x, q.y}, true}},
+                                          false, true);
+    run(0);
+    std::ostringstream want;
+    want.precision(17);
+    switch (GetParam().moves)
+    {
+    case Moves::Nothing:
+        want << "0,0 " << q.x << "," << q.y;
+        break;
+    case Moves::BothYToTheMean:
+        want << "0," << q.y / 2 << " " << q.x << "," << q.y / 2;
+        break;
+    case Moves::BothXToTheMean:
+        want << q.x / 2 << ",0 " << q.x / 2 << "," << q.y;
+        break;
+    }
+    EXPECT_TRUE(pathIs(art, want.str(), 1e-12));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OctantBoundaries,
+                         ::testing::Values(BoundaryCase{"At22_5", 22.5, true, Moves::Nothing},
+                                           BoundaryCase{"Below22_5", 22.5, false, Moves::BothYToTheMean},
+                                           BoundaryCase{"At67_5", 67.5, true, Moves::BothXToTheMean},
+                                           BoundaryCase{"Below67_5", 67.5, false, Moves::Nothing},
+                                           BoundaryCase{"At157_5", 157.5, true, Moves::BothYToTheMean},
+                                           BoundaryCase{"Below157_5", 157.5, false, Moves::Nothing},
+                                           BoundaryCase{"At337_5", 337.5, true, Moves::BothYToTheMean},
+                                           BoundaryCase{"Below337_5", 337.5, false, Moves::Nothing}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- turned frames ------------------------------------------------------------------------------
+
+// The 100 by 60 rectangle turned on screen by the angle about (200, 300).
+std::string turnedRectangle(double degrees, const double (&disturb)[8])
+{
+    const double r = degrees * std::numbers::pi / 180.0;
+    const double xs[] = {0, 100, 100, 0};
+    const double ys[] = {0, 0, 60, 60};
+    std::ostringstream out;
+    out.precision(17);
+    for (int i = 0; i < 4; ++i)
+    {
+        out << 200 + xs[i] * std::cos(r) + ys[i] * std::sin(r) + disturb[2 * i] << ","
+            << 300 + ys[i] * std::cos(r) - xs[i] * std::sin(r) + disturb[2 * i + 1] << " ";
+    }
+    out << "z";
+    return out.str();
+}
+
+// Every side lies along the angle or across it.
+::testing::AssertionResult sidesOnAxes(const standin::HostArt& art, double degrees)
+{
+    const auto& s = art.segments;
+    for (size_t i = 0; i < s.size(); ++i)
+    {
+        const auto& a = s[i].p;
+        const auto& b = s[(i + 1) % s.size()].p;
+        const double d =
+            hdi::core::ArtboardPoint(a.x, a.y).angleTo(hdi::core::ArtboardPoint(b.x, b.y)).asDegrees();
+        const double off = std::remainder(d - degrees, 90.0);
+        if (std::fabs(off) > 1e-9)
+        {
+            return ::testing::AssertionFailure() << "side " << i << " at " << d << " degrees\n"
+                                                 << standin::pathText(art);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(SquareCommand, ConstrainAngleModeSquaresATurnedRectangleInItsFrame)
+{
+    host().putRealPref("", "constrain/angle", 30.0);
+    const double disturb[8] = {1, -1, -2, 0.5, 0.5, 2, -1, 1.5};
+    standin::HostArt& art = path(turnedRectangle(30, disturb));
+    run(PreferencesConstrainAngle);
+    EXPECT_TRUE(sidesOnAxes(art, 30));
+    EXPECT_TRUE(taggedWith(art, "0.52359878"));
+    EXPECT_EQ(art.rotations, 2);
+    // Sides near the axis become parallel to it; a second run finds nothing more to move.
+    const std::vector<standin_api::DocSegment> once = art.segments;
+    run(PreferencesConstrainAngle);
+    for (size_t i = 0; i < once.size(); ++i)
+    {
+        EXPECT_NEAR(art.segments[i].p.x, once[i].p.x, 1e-9) << i;
+        EXPECT_NEAR(art.segments[i].p.y, once[i].p.y, 1e-9) << i;
+    }
+}
+
+TEST_F(SquareCommand, DominantAxisModeTurnsTheSquareByItsEstimateAndBack)
+{
+    standin::HostArt& art = path("0,0 100,0 100,100 0,100 z");
+    run(ObjectsDominantAxis);
+    EXPECT_TRUE(pathIs(art, "0,0 100,0 100,100 0,100 z", 1e-9));
+    EXPECT_TRUE(taggedWith(art, "1.57079633"));
+    EXPECT_EQ(art.rotations, 2);
+}
+
+TEST_F(SquareCommand, DominantAxisOfALeftToRightLineIsMinusZeroAndTurnsNothing)
+{
+    standin::HostArt& art = path("0,0 100,0");
+    run(ObjectsDominantAxis);
+    EXPECT_TRUE(pathIs(art, "0,0 100,0"));
+    EXPECT_TRUE(taggedWith(art, "-0.00000000"));
+    EXPECT_EQ(art.rotations, 0);
+}
+
+TEST_F(SquareCommand, EachPathIsTaggedWithTheAxisAloneNotASum)
+{
+    standin::HostArt& first = path("0,0 100,0 100,100 0,100 z");
+    standin::HostArt& second = path("200,0 300,0 300,100 200,100 z");
+    run(ObjectsDominantAxis);
+    EXPECT_TRUE(taggedWith(first, "1.57079633"));
+    EXPECT_TRUE(taggedWith(second, "1.57079633"));
+    EXPECT_TRUE(pathIs(second, "200,0 300,0 300,100 200,100 z", 1e-9));
+}
+
+// ---- what is passed over ------------------------------------------------------------------------
+
+TEST_F(SquareCommand, PathsBelowTwoAnchorsAndUnselectedPathsAreLeftAlone)
+{
+    standin::HostArt& single = path("5,5<1,1>9,9");
+    standin::HostArt& closedSingle = path("7,7<1,1 z");
+    standin::HostArt& unselected = path("0,0 100,3>110,3", false);
+    standin::HostArt& treated = path("0,0 100,3");
+    doc().addGroup(true);
+    run(0);
+    for (const standin::HostArt* art : {&single, &closedSingle, &unselected})
+    {
+        EXPECT_EQ(art->segmentWrites, 0) << host().dump();
+        EXPECT_TRUE(art->tags.empty());
+        EXPECT_TRUE(art->dictionary.empty());
+    }
+    EXPECT_TRUE(pathIs(single, "5,5<1,1>9,9"));
+    EXPECT_TRUE(pathIs(treated, "0,1.5 100,1.5"));
+    EXPECT_TRUE(taggedWith(treated, "0.00000000"));
+}
+
+TEST_F(SquareCommand, APathWithoutADictionaryIsStillTagged)
+{
+    standin::HostArt& art = path("0,0 100,3");
+    art.hasDictionary = false;
+    run(0);
+    EXPECT_EQ(tagValue(art, kTag), "0.00000000");
+    EXPECT_TRUE(art.dictionary.empty());
+}
+
+TEST_F(SquareCommand, WithoutTheTagSuiteThePathIsSquaredAndOnlyItsEntrySet)
+{
+    host().withdrawSuite(kAITagSuite, kAITagSuiteVersion);
+    standin::HostArt& art = path("0,0 100,3");
+    run(0);
+    EXPECT_TRUE(pathIs(art, "0,1.5 100,1.5"));
+    EXPECT_TRUE(art.tags.empty());
+    EXPECT_EQ(dictionaryEntry(art, kTag), "0.00000000");
+}
+
+TEST_F(SquareCommand, NoOpenDocumentDoesNothing)
+{
+    host().documents().close(doc());
+    standin::Document other("not open");
+    standin::HostArt& art = testsupport::addPath(other, "0,0 100,3");
+    run(0);
+    EXPECT_TRUE(pathIs(art, "0,0 100,3"));
+    EXPECT_EQ(art.segmentReads, 0);
+}
+
+TEST_F(SquareCommand, AHostThatGivesNoSegmentLeavesThePathTurnedBackAndUntagged)
+{
+    host().putRealPref("", "constrain/angle", 30.0);
+    standin::HostArt& art = path("0,0 100,3 102,80 1,78 z");
+    art.failReadsAt = 2;
+    run(PreferencesConstrainAngle);
+    EXPECT_EQ(art.rotations, 2);
+    EXPECT_TRUE(art.tags.empty());
+    EXPECT_TRUE(art.dictionary.empty());
+    // The anchor after the failed read is where it was.
+    EXPECT_NEAR(art.segments[2].p.x, 102, 1e-9);
+    EXPECT_NEAR(art.segments[2].p.y, 80, 1e-9);
+}
+
+// ---- cost ---------------------------------------------------------------------------------------
+
+struct CostCase
+{
+    const char* name;
+    const char* path;
+    int64_t reads;
+    int64_t writes;
+};
+
+std::ostream& operator<<(std::ostream& out, const CostCase& c)
+{
+    return out << c.name;
+}
+
+class SquareCost : public SquareCommand, public ::testing::WithParamInterface<std::tuple<CostCase, int>>
+{
+};
+
+TEST_P(SquareCost, OneSegmentPerCallAndOneTagSuiteAcquisitionPerPath)
+{
+    const auto& [c, mode] = GetParam();
+    standin::HostArt& art = path(c.path);
+    run(mode);
+    const int64_t estimateReads = mode == ObjectsDominantAxis ? c.reads : 0;
+    EXPECT_EQ(art.segmentReads, c.reads + estimateReads) << host().dump();
+    EXPECT_EQ(art.segmentWrites, c.writes) << host().dump();
+    EXPECT_EQ(art.tagCalls, 1);
+    EXPECT_EQ(host().acquiredCount(kAITagSuite), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SquareCost,
+    ::testing::Combine(::testing::Values(CostCase{"OpenTwo", "0,0 100,3", 2, 2},
+                                         CostCase{"OpenFour", "0,0 100,3 102,80 1,78", 4, 6},
+                                         CostCase{"ClosedTwo", "0,0 100,3 z", 3, 4},
+                                         CostCase{"ClosedFour", "0,0 100,3 102,80 1,78 z", 5, 8}),
+                       ::testing::Values(0, 2, 3)),
+    [](const auto& info)
+    { return std::string(std::get<0>(info.param).name) + "Mode" + std::to_string(std::get<1>(info.param)); });
+
+// ---- the pivot ------------------------------------------------------------------------------------
+
+TEST_F(SquareCommand, SelectionCenterIsTheMiddleOfTheUnitedBounds)
+{
+    EXPECT_EQ(plugin.selectionCenter({}), hdi::core::ArtboardPoint(0, 0));
+    standin::HostArt& a = path("10,20 30,40");
+    standin::HostArt& b = path("-50,100 0,60");
+    EXPECT_EQ(plugin.selectionCenter(artsOf({&a, &b})), hdi::core::ArtboardPoint(-10, 60));
+}
+} // namespace
