@@ -57,4 +57,38 @@ bool HostPrefs::putReal(const std::string& prefix, const std::string& name, doub
     auto* app = hostlink::app();
     return app != nullptr && app->putRealPref(prefix, name, value);
 }
+
+bool HostApp::openUrl(const std::string& url)
+{
+    auto* app = hostlink::app();
+    return app != nullptr && app->openUrl(url);
+}
+
+void HostApp::pushContext()
+{
+    if (auto* app = hostlink::app(); app != nullptr)
+    {
+        app->pushContext();
+    }
+}
+
+void HostApp::popContext()
+{
+    if (auto* app = hostlink::app(); app != nullptr)
+    {
+        app->popContext();
+    }
+}
+
+std::string HostApp::folderPath(int32_t kind) const
+{
+    auto* folders =
+        hostlink::suite<standin_api::FolderSuite>(standin_api::kFolderSuite, standin_api::kFolderSuiteVersion);
+    std::string path = folders != nullptr ? folders->folderPath(kind) : std::string();
+    if (!path.empty() && path.back() != '/')
+    {
+        path += '/';
+    }
+    return path;
+}
 } // namespace hdi::core

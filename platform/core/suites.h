@@ -83,6 +83,12 @@ public:
     virtual void loadFontCache() = 0;
     virtual void clearFontCache() = 0;
 
+    // Opens the address in the user's browser; false when it cannot.
+    virtual bool openUrl(const std::string& url) = 0;
+    // Host calls made outside a host message are valid between a push and its pop.
+    virtual void pushContext() = 0;
+    virtual void popContext() = 0;
+
 protected:
     ~AppSuite() = default;
 };

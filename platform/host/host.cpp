@@ -44,6 +44,9 @@ public:
     void showAlert(const std::string& message) override { host_.showAlert(message); }
     void loadFontCache() override { host_.loadFontCache(); }
     void clearFontCache() override { host_.clearFontCache(); }
+    bool openUrl(const std::string& url) override { return host_.openUrl(url); }
+    void pushContext() override { host_.pushContext(); }
+    void popContext() override { host_.popContext(); }
 
 private:
     Host& host_;
@@ -112,6 +115,26 @@ Host::Host(std::filesystem::path root)
 }
 
 Host::~Host() { gCurrent = nullptr; }
+
+bool Host::openUrl(const std::string& url)
+{
+    if (url.empty())
+    {
+        return false;
+    }
+    openedUrls_.push_back(url);
+    return true;
+}
+
+void Host::popContext()
+{
+    if (contextDepth_ == 0)
+    {
+        ++unbalancedPops_;
+        return;
+    }
+    --contextDepth_;
+}
 
 Host* Host::current() { return gCurrent; }
 
@@ -300,6 +323,12 @@ std::string Host::dump() const
     std::ostringstream out;
     out << "host " << majorVersion_ << " at " << root_.string() << "\n";
     out << "main-thread work queued: " << loop_->pendingCount() << "\n";
+    out << "host context depth: " << contextDepth_ << ", unbalanced pops: " << unbalancedPops_ << "\n";
+    out << "opened addresses:\n";
+    for (const auto& url : openedUrls_)
+    {
+        out << "  " << url << "\n";
+    }
     out << "alerts:\n";
     for (const auto& a : alerts_)
     {

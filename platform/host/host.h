@@ -102,6 +102,16 @@ public:
     // What "Stand-in Network Suite" hands the framework; tests point it at a local server.
     standin_api::NetworkSettings& networkSettings() { return network_; }
 
+    // ---- browser and host context -----------------------------------------------------------------
+    // The stand-in records each address it is asked to open and starts no program.
+    bool openUrl(const std::string& url);
+    const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+    // Pushes not yet popped, and pops that found no push (both 0 when the plug-in balances them).
+    void pushContext() { ++contextDepth_; }
+    void popContext();
+    int contextDepth() const { return contextDepth_; }
+    int unbalancedPops() const { return unbalancedPops_; }
+
     // A readable dump of the host's state, for failure messages.
     std::string dump() const;
 
@@ -126,6 +136,9 @@ private:
     std::unique_ptr<Menus> menus_;
     std::unique_ptr<EventLoop> loop_;
     standin_api::NetworkSettings network_;
+    std::vector<std::string> openedUrls_;
+    int contextDepth_ = 0;
+    int unbalancedPops_ = 0;
     class Network;
     std::unique_ptr<Network> networkSuite_;
     std::unique_ptr<Documents> documents_;

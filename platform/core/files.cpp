@@ -1,0 +1,118 @@
+#include "platform/core/files.h"
+
+#include "platform/core/host_link.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+
+namespace hdi::core
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+// Bounds the search for a free name in the Trash.
+constexpr int kMaxTrashNames = 10000;
+
+// The path without trailing separators (the root stays "/").
+std::string trimmed(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+    {
+        path.pop_back();
+    }
+    return path;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// A rename that never replaces what stands at the destination; EEXIST when something does.
+bool renameNoReplace(const std::string& from, const std::string& to, int& error)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    {
+        return true;
+    }
+    error = errno;
+    return false;
+}
+} // namespace
+
+bool moveToTrash(const std::string& path)
+{
+    auto* folders = hostlink::suite<standin_api::FolderSuite>(standin_api::kFolderSuite,
+                                                              standin_api::kFolderSuiteVersion);
+    const std::string trash = folders != nullptr ? trimmed(folders->trashFolder()) : std::string();
+    const std::string source = trimmed(path);
+    if (trash.empty() || source.empty() || !exists(source))
+    {
+        return false;
+    }
+    const fs::path name = fs::path(source).filename();
+    if (name.empty() || name == "." || name == "..")
+    {
+        return false;
+    }
+    const std::string stem = name.stem().string();
+    const std::string extension = name.extension().string();
+    for (int n = 1; n <= kMaxTrashNames; ++n)
+    {
+        const std::string candidate = n == 1 ? name.string() : stem + " " + std::to_string(n) + extension;
+        int error = 0;
+        if (renameNoReplace(source, trash + "/" + candidate, error))
+        {
+            return true;
+        }
+        if (error != EEXIST)
+        {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool moveIntoFolder(const std::string& path, const std::string& folder)
+{
+    const std::string source = trimmed(path);
+    const std::string target = trimmed(folder);
+    if (source.empty() || target.empty() || !exists(source))
+    {
+        return false;
+    }
+    const fs::path name = fs::path(source).filename();
+    if (name.empty() || name == "." || name == "..")
+    {
+        return false;
+    }
+    const std::string destination = (target == "/" ? std::string() : target) + "/" + name.string();
+    std::error_code ec;
+    if (fs::equivalent(source, destination, ec))
+    {
+        return true;
+    }
+    int error = 0;
+    return renameNoReplace(source, destination, error);
+}
+} // namespace hdi::core
+
+namespace hdi::utils
+{
+bool getFilePermissions(const std::string& path, uint16_t& mode)
+{
+    struct stat info;
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+    {
+        return false;
+    }
+    mode = static_cast<uint16_t>(info.st_mode);
+    return true;
+}
+} // namespace hdi::utils

@@ -1,0 +1,23 @@
+// Moving files and folders the way the Finder does, and reading a file's mode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace hdi::core
+{
+// Moves the file or folder into the user's Trash; nothing is ever deleted. When the Trash holds
+// an item of that name already, the moved item takes a fresh name ("name 2.ext", "name 3.ext"...).
+// False when the item does not exist, there is no Trash, or the move fails.
+bool moveToTrash(const std::string& path);
+
+// Moves the file or folder into the folder under its own name. An item of the same name in the
+// folder is never replaced: the move then fails and changes nothing. False for an empty path.
+bool moveIntoFolder(const std::string& path, const std::string& folder);
+} // namespace hdi::core
+
+namespace hdi::utils
+{
+// The item's full file mode (type and permission bits) in mode; false when it cannot be examined.
+bool getFilePermissions(const std::string& path, uint16_t& mode);
+} // namespace hdi::utils

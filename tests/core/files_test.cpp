@@ -1,0 +1,234 @@
+#include "platform/core/files.h"
+#include "platform/core/host_app.h"
+#include "platform/host/folders.h"
+#include "tests/support/host_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+using hdi::core::HostApp;
+
+namespace
+{
+void writeAll(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::trunc) << text;
+}
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> names(const fs::path& folder)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder))
+    {
+        out.push_back(e.path().filename().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class FilesTest : public testsupport::HostFixture
+{
+protected:
+    standin::Folders& folders() { return host().folders(); }
+    fs::path place() const { return root() / "place"; }
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        fs::create_directories(place());
+    }
+};
+
+// ---- folders by kind ---------------------------------------------------------------------------------
+
+TEST_F(FilesTest, FolderPathsByKindEndWithASeparator)
+{
+    const std::pair<int32_t, fs::path> cases[] = {{20, folders().plugins()},
+                                                  {1060, folders().hostWork()},
+                                                  {1030, folders().pluginTools()},
+                                                  {170, folders().documents()}};
+    for (const auto& [kind, expected] : cases)
+    {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(HostApp::instance()->folderPath(kind), expected.string() + "/") << host().dump();
+    }
+    EXPECT_EQ(HostApp::instance()->folderPath(1030),
+              HostApp::instance()->folderPath(20) + "Tools.localized/");
+    EXPECT_EQ(HostApp::instance()->folderPath(12345), "");
+    folders().hide(20);
+    EXPECT_EQ(HostApp::instance()->folderPath(20), "") << "no folder gives an empty path, not \"/\"";
+}
+
+TEST_F(FilesTest, OpenUrlIsRecordedAndContextPushesArePaired)
+{
+    EXPECT_TRUE(HostApp::instance()->openUrl("https://updates.quazel.example/k.zip"));
+    EXPECT_FALSE(HostApp::instance()->openUrl(""));
+    EXPECT_EQ(host().openedUrls(), std::vector<std::string>{"https://updates.quazel.example/k.zip"});
+
+    HostApp::instance()->pushContext();
+    HostApp::instance()->pushContext();
+    EXPECT_EQ(host().contextDepth(), 2);
+    HostApp::instance()->popContext();
+    HostApp::instance()->popContext();
+    EXPECT_EQ(host().contextDepth(), 0);
+    EXPECT_EQ(host().unbalancedPops(), 0);
+    HostApp::instance()->popContext();
+    EXPECT_EQ(host().unbalancedPops(), 1) << host().dump();
+}
+
+// ---- the Trash ---------------------------------------------------------------------------------------
+
+TEST_F(FilesTest, TrashKeepsEveryItemUnderAFreshName)
+{
+    for (const char* text : {"first", "second", "third"})
+    {
+        writeAll(place() / "Kestrin.aip", text);
+        ASSERT_TRUE(hdi::core::moveToTrash((place() / "Kestrin.aip").string())) << host().dump();
+        EXPECT_FALSE(fs::exists(place() / "Kestrin.aip"));
+    }
+    EXPECT_EQ(names(folders().trash()),
+              (std::vector<std::string>{"Kestrin 2.aip", "Kestrin 3.aip", "Kestrin.aip"}));
+    EXPECT_EQ(readAll(folders().trash() / "Kestrin.aip"), "first");
+    EXPECT_EQ(readAll(folders().trash() / "Kestrin 3.aip"), "third");
+}
+
+TEST_F(FilesTest, TrashTakesAFolderWithItsContentsAndATrailingSeparator)
+{
+    fs::create_directories(place() / "Kestrin-16-20Mac" / "inner");
+    writeAll(place() / "Kestrin-16-20Mac" / "inner" / "f", "x");
+    ASSERT_TRUE(hdi::core::moveToTrash((place() / "Kestrin-16-20Mac").string() + "/"));
+    EXPECT_EQ(readAll(folders().trash() / "Kestrin-16-20Mac" / "inner" / "f"), "x");
+}
+
+TEST_F(FilesTest, TrashRefusesWhatItCannotMove)
+{
+    EXPECT_FALSE(hdi::core::moveToTrash((place() / "missing").string()));
+    EXPECT_FALSE(hdi::core::moveToTrash(""));
+    writeAll(place() / "kept", "x");
+    folders().hide(-1);
+    EXPECT_FALSE(hdi::core::moveToTrash((place() / "kept").string()));
+    EXPECT_TRUE(fs::exists(place() / "kept")) << "without a Trash nothing may be lost";
+}
+
+// ---- moving into a folder ------------------------------------------------------------------------------
+
+TEST_F(FilesTest, MoveIntoFolderKeepsTheName)
+{
+    fs::create_directories(place() / "Kestrin.aip" / "Contents");
+    fs::create_directories(root() / "to");
+    ASSERT_TRUE(
+        hdi::core::moveIntoFolder((place() / "Kestrin.aip").string(), (root() / "to").string() + "/"));
+    EXPECT_TRUE(fs::is_directory(root() / "to" / "Kestrin.aip" / "Contents"));
+    EXPECT_FALSE(fs::exists(place() / "Kestrin.aip"));
+}
+
+struct CollisionCase
+{
+    const char* name;
+    bool sourceIsFolder;
+    bool existingIsFolder;
+};
+
+class MoveIntoFolderCollision : public FilesTest, public ::testing::WithParamInterface<CollisionCase>
+{
+};
+
+// A plain rename would silently replace a file, or an empty folder, of the same name.
+TEST_P(MoveIntoFolderCollision, NeverReplacesAnItemOfTheSameName)
+{
+    const fs::path to = root() / "to";
+    fs::create_directories(to);
+    const fs::path source = place() / "Kestrin.aip";
+    const fs::path existing = to / "Kestrin.aip";
+    if (GetParam().sourceIsFolder)
+    {
+        fs::create_directories(source / "new");
+    }
+    else
+    {
+        writeAll(source, "new");
+    }
+    if (GetParam().existingIsFolder)
+    {
+        fs::create_directories(existing);
+    }
+    else
+    {
+        writeAll(existing, "old");
+    }
+    EXPECT_FALSE(hdi::core::moveIntoFolder(source.string(), to.string()));
+    EXPECT_TRUE(fs::exists(source));
+    if (GetParam().existingIsFolder)
+    {
+        EXPECT_TRUE(fs::is_empty(existing));
+    }
+    else
+    {
+        EXPECT_EQ(readAll(existing), "old");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MoveIntoFolderCollision,
+                         ::testing::Values(CollisionCase{"FileOverFile", false, false},
+                                           CollisionCase{"FolderOverEmptyFolder", true, true},
+                                           CollisionCase{"FileOverFolder", false, true},
+                                           CollisionCase{"FolderOverFile", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FilesTest, MoveIntoFolderRefusesEmptyAndMissingPaths)
+{
+    writeAll(place() / "a", "x");
+    EXPECT_FALSE(hdi::core::moveIntoFolder("", (root() / "to").string()));
+    EXPECT_FALSE(hdi::core::moveIntoFolder((place() / "missing").string(), place().string()));
+    EXPECT_FALSE(hdi::core::moveIntoFolder((place() / "a").string(), (root() / "absent").string()));
+    EXPECT_FALSE(hdi::core::moveIntoFolder((place() / "a").string(), ""));
+    EXPECT_TRUE(fs::exists(place() / "a"));
+}
+
+// ---- file mode -----------------------------------------------------------------------------------------
+
+class FilePermissions : public FilesTest, public ::testing::WithParamInterface<mode_t>
+{
+};
+
+TEST_P(FilePermissions, GivesTheFullModeOfAFolder)
+{
+    const fs::path folder = place() / "Plug-ins";
+    fs::create_directories(folder);
+    ASSERT_EQ(chmod(folder.c_str(), GetParam()), 0);
+    uint16_t mode = 0;
+    ASSERT_TRUE(hdi::utils::getFilePermissions(folder.string() + "/", mode));
+    EXPECT_EQ(mode, S_IFDIR | GetParam()) << std::oct << mode;
+    chmod(folder.c_str(), 0755);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FilePermissions, ::testing::Values(0777, 0775, 0755, 01777, 0700));
+
+TEST_F(FilesTest, FilePermissionsOfAFileAndOfNothing)
+{
+    writeAll(place() / "f", "x");
+    ASSERT_EQ(chmod((place() / "f").c_str(), 0644), 0);
+    uint16_t mode = 0;
+    ASSERT_TRUE(hdi::utils::getFilePermissions((place() / "f").string(), mode));
+    EXPECT_EQ(mode, S_IFREG | 0644);
+    mode = 1234;
+    EXPECT_FALSE(hdi::utils::getFilePermissions((place() / "missing").string(), mode));
+    EXPECT_FALSE(hdi::utils::getFilePermissions("", mode));
+    EXPECT_EQ(mode, 1234) << "a failed read leaves the mode alone";
+}
+} // namespace
