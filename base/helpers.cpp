@@ -325,20 +325,20 @@ int32_t lineCount(const std::string& text)
 
 std::vector<std::string> splitText(const std::string& text, char delimiter)
 {
-    std::vector<std::string> pieces;
+    std::vector<std::string> fields;
     std::size_t start = 0;
     while (start < text.size())
     {
         const std::size_t pos = text.find(delimiter, start);
         if (pos == std::string::npos)
         {
-            pieces.push_back(text.substr(start));
+            fields.push_back(text.substr(start));
             break;
         }
-        pieces.push_back(text.substr(start, pos - start));
+        fields.push_back(text.substr(start, pos - start));
         start = pos + 1;
     }
-    return pieces;
+    return fields;
 }
 
 std::size_t displayLength(const std::string& text)

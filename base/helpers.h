@@ -50,7 +50,7 @@ std::string trimNewlines(const std::string& text);
 std::string trimTrailingZeros(const std::string& text);
 // Newlines plus one.
 int32_t lineCount(const std::string& text);
-// Pieces between delimiters; a trailing delimiter gives no empty last piece.
+// Fields between delimiters; a trailing delimiter gives no empty last field.
 std::vector<std::string> splitText(const std::string& text, char delimiter);
 // Bytes, with the three-byte dashes, quotes and ellipsis counted once each.
 std::size_t displayLength(const std::string& text);

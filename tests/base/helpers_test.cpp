@@ -210,14 +210,14 @@ TEST(TextHelpers, LineCountCountsTheLineAfterALastNewline)
     EXPECT_EQ(lineCount("a\nb\n"), 3);
 }
 
-TEST(TextHelpers, SplitKeepsInnerEmptyPiecesButNoEmptyLastOne)
+TEST(TextHelpers, SplitKeepsInnerEmptyFieldsButNoEmptyLastOne)
 {
-    using Pieces = std::vector<std::string>;
-    EXPECT_EQ(splitText("a,,b", ','), (Pieces{"a", "", "b"}));
-    EXPECT_EQ(splitText("a,", ','), (Pieces{"a"}));
-    EXPECT_EQ(splitText(",a", ','), (Pieces{"", "a"}));
-    EXPECT_EQ(splitText("", ','), Pieces{});
-    EXPECT_EQ(splitText("abc", ','), (Pieces{"abc"}));
+    using Fields = std::vector<std::string>;
+    EXPECT_EQ(splitText("a,,b", ','), (Fields{"a", "", "b"}));
+    EXPECT_EQ(splitText("a,", ','), (Fields{"a"}));
+    EXPECT_EQ(splitText(",a", ','), (Fields{"", "a"}));
+    EXPECT_EQ(splitText("", ','), Fields{});
+    EXPECT_EQ(splitText("abc", ','), (Fields{"abc"}));
 }
 
 TEST(TextHelpers, DisplayLengthCountsTypographicCharactersOnce)
