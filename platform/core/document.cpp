@@ -3,8 +3,6 @@
 #include "platform/core/host_app.h"
 #include "platform/core/host_link.h"
 
-#include <array>
-
 namespace hdi::core
 {
 namespace
@@ -24,8 +22,7 @@ standin_api::DocPoint toDoc(const ArtboardPoint& p)
     return standin_api::DocPoint{p.x, p.y};
 }
 
-// Short runs (the usual one segment) go through the stack, so a segment call allocates nothing.
-constexpr size_t kStackSegments = 16;
+// A single segment (the usual call) goes through the stack, so it allocates nothing.
 } // namespace
 
 const SPBasicSuite* basicSuite()
@@ -158,13 +155,13 @@ bool Art::readPathSegments(const ArtPath* path, int16_t start, int16_t count,
     {
         return false;
     }
-    std::array<standin_api::DocSegment, kStackSegments> stack;
-    std::vector<standin_api::DocSegment> heap;
-    standin_api::DocSegment* buffer = stack.data();
-    if (static_cast<size_t>(count) > stack.size())
+    standin_api::DocSegment one;
+    std::vector<standin_api::DocSegment> many;
+    standin_api::DocSegment* buffer = &one;
+    if (count > 1)
     {
-        heap.resize(static_cast<size_t>(count));
-        buffer = heap.data();
+        many.resize(static_cast<size_t>(count));
+        buffer = many.data();
     }
     if (rec_->suite->getSegments(rec_->handle, start, count, buffer) != kSPNoError)
     {
@@ -184,13 +181,13 @@ bool Art::writePathSegments(ArtPath* path, int16_t start, const std::vector<Artb
     {
         return false;
     }
-    std::array<standin_api::DocSegment, kStackSegments> stack;
-    std::vector<standin_api::DocSegment> heap;
-    standin_api::DocSegment* buffer = stack.data();
-    if (segs.size() > stack.size())
+    standin_api::DocSegment one;
+    std::vector<standin_api::DocSegment> many;
+    standin_api::DocSegment* buffer = &one;
+    if (segs.size() > 1)
     {
-        heap.resize(segs.size());
-        buffer = heap.data();
+        many.resize(segs.size());
+        buffer = many.data();
     }
     for (size_t i = 0; i < segs.size(); ++i)
     {

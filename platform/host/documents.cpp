@@ -56,6 +56,13 @@ void cubicExtent(double a, double b, double c, double d, double& lo, double& hi)
 {
     lo = std::min({lo, a, d});
     hi = std::max({hi, a, d});
+    // Handles between the two ends keep the curve between them (the usual case, and every straight side).
+    const double low = std::min(a, d);
+    const double high = std::max(a, d);
+    if (b >= low && b <= high && c >= low && c <= high)
+    {
+        return;
+    }
     // The derivative over 3: qa t^2 + qb t + qc.
     const double qa = -a + 3.0 * b - 3.0 * c + d;
     const double qb = 2.0 * (a - 2.0 * b + c);
@@ -227,7 +234,11 @@ public:
             return kSPBadParameterError;
         }
         ++a->segmentReads;
-        std::copy_n(a->segments.begin() + start, count, out);
+        const DocSegment* from = a->segments.data() + start;
+        for (int16_t i = 0; i < count; ++i)
+        {
+            out[i] = from[i];
+        }
         return kSPNoError;
     }
 
@@ -239,7 +250,11 @@ public:
             return kSPBadParameterError;
         }
         ++a->segmentWrites;
-        std::copy_n(in, count, a->segments.begin() + start);
+        DocSegment* to = a->segments.data() + start;
+        for (int16_t i = 0; i < count; ++i)
+        {
+            to[i] = in[i];
+        }
         return kSPNoError;
     }
 
