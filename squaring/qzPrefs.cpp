@@ -1,0 +1,70 @@
+#include "squaring/qzPrefs.h"
+
+#include "productSettings.h"
+#include "squaring/qzGlobals.h"
+
+#include <string>
+
+qz::qzPrefs* thePrefs = nullptr;
+
+namespace qz
+{
+namespace
+{
+std::string modeKey()
+{
+    return std::string(settings::productName) + " mode";
+}
+} // namespace
+
+qzPrefs::qzPrefs()
+{
+    setGlobals(&theGlobals);
+}
+
+qzPrefs::~qzPrefs() = default;
+
+void qzPrefs::resetToDefaults()
+{
+    qzBasePrefs::resetToDefaults();
+}
+
+void qzPrefs::loadPreferences()
+{
+    qzBasePrefs::loadPreferences();
+}
+
+void qzPrefs::postStartup()
+{
+    qzBasePrefs::postStartup();
+}
+
+void qzPrefs::preShutdown()
+{
+    qzBasePrefs::preShutdown();
+}
+
+void qzPrefs::readPreferences()
+{
+    qzBasePrefs::readPreferences();
+    readMode();
+}
+
+void qzPrefs::writePreferences()
+{
+    modePref.setValue(static_cast<int64_t>(mode));
+    qzBasePrefs::writePreferences();
+}
+
+void qzPrefs::reloadPreferences()
+{
+    qzBasePrefs::reloadPreferences();
+    readMode();
+}
+
+void qzPrefs::readMode()
+{
+    prefsFile.getNumber(modeKey(), 0, modePref);
+    mode = static_cast<int32_t>(static_cast<uint32_t>(modePref.value()));
+}
+} // namespace qz
