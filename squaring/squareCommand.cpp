@@ -2,6 +2,7 @@
 
 #include "base/helpers.h"
 #include "platform/core/host_app.h"
+#include "squaring/qzPrefs.h"
 
 #include <memory>
 
@@ -133,6 +134,10 @@ void Plugin::squareSelectedPaths(SquareMode mode)
     if (app->documentCount() == 0)
     {
         return;
+    }
+    if (thePrefs != nullptr)
+    {
+        thePrefs->maybeAutoCheck();
     }
 
     std::vector<hdi::core::Art*> selection = selectedPaths();

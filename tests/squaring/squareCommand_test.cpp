@@ -1,6 +1,7 @@
 #include "squaring/plugin.h"
 
 #include "platform/host/host.h"
+#include "squaring/qzPrefs.h"
 #include "tests/support/doc_builder.h"
 
 #include <gtest/gtest.h>
@@ -299,7 +300,28 @@ TEST_F(SquareCommand, WithoutTheTagSuiteThePathIsSquaredAndOnlyItsEntrySet)
     EXPECT_EQ(dictionaryEntry(art, kTag), "0.00000000");
 }
 
-TEST_F(SquareCommand, NoOpenDocumentDoesNothing)
+// The automatic update check is considered by a run on an open document, selection or not, and
+// never without one. Automatic checks are off here, so nothing goes to the network.
+class SquareCommandWithPrefs : public SquareCommand
+{
+protected:
+    void SetUp() override
+    {
+        SquareCommand::SetUp();
+        prefs_ = std::make_unique<qz::qzPrefs>();
+        prefs_->autoCheck = false;
+        thePrefs = prefs_.get();
+    }
+    void TearDown() override
+    {
+        thePrefs = nullptr;
+        prefs_.reset();
+        SquareCommand::TearDown();
+    }
+    std::unique_ptr<qz::qzPrefs> prefs_;
+};
+
+TEST_F(SquareCommandWithPrefs, NoOpenDocumentDoesNothingAndLeavesTheAutomaticCheckAlone)
 {
     host().documents().close(doc());
     standin::Document other("not open");
@@ -307,6 +329,16 @@ TEST_F(SquareCommand, NoOpenDocumentDoesNothing)
     run(0);
     EXPECT_TRUE(pathIs(art, "0,0 100,3"));
     EXPECT_EQ(art.segmentReads, 0);
+    EXPECT_FALSE(thePrefs->autoCheckTriggered);
+}
+
+TEST_F(SquareCommandWithPrefs, ADocumentWithoutSelectedPathsOnlyConsidersTheAutomaticCheck)
+{
+    standin::HostArt& art = path("0,0 100,3", false);
+    run(0);
+    EXPECT_TRUE(thePrefs->autoCheckTriggered);
+    EXPECT_TRUE(pathIs(art, "0,0 100,3"));
+    EXPECT_TRUE(art.tags.empty());
 }
 
 TEST_F(SquareCommand, AHostThatGivesNoSegmentLeavesThePathTurnedBackAndUntagged)
