@@ -1,12 +1,226 @@
+// Download and install of an update: the archive is fetched, unpacked in the host's work folder
+// and the new plug-in put in place of the installed one. Whatever cannot be done automatically
+// ends with the archive's address opened in the browser, so the user can install it by hand.
 #include "base/qzBasePrefs.h"
+#include "platform/core/alerts.h"
+#include "platform/core/files.h"
+#include "platform/core/folders.h"
+#include "platform/core/host_app.h"
+#include "platform/core/internet_get.h"
+#include "platform/core/zip_extract.h"
+#include "productSettings.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <utility>
 
 namespace qz
 {
-void qzBasePrefs::downloadUpdate() {}
+namespace
+{
+using Callback = hdi::core::__Callback<qzBasePrefs>;
 
-void qzBasePrefs::onDownloadResponse() {}
+// Host folder kinds.
+constexpr int32_t kPluginsFolderKind = 20;
+constexpr int32_t kWorkFolderKind = 1060;
+constexpr int32_t kToolsFolderKind = 1030;
+constexpr int32_t kDocumentsFolderKind = 170;
 
-void qzBasePrefs::onDownloadError() {}
+// The only Plug-ins folder mode the automatic install writes into.
+constexpr uint16_t kOpenFolderMode = 040777;
+// The read-me folder lies in the user's own Documents: nobody else needs to write there.
+constexpr unsigned int kReadMeFolderMode = 0755;
 
-void qzBasePrefs::installUpdate(std::string /*body*/) {}
+void openInBrowser(const std::string& url)
+{
+    hdi::core::HostApp::instance()->openUrl(url);
+}
+
+// The request whose callback is running, given back to the framework; `pending` is cleared only
+// when it still holds that request, so a newer request keeps its place.
+void releaseDelivered(hdi::core::InternetGET* delivered, hdi::core::InternetGET*& pending)
+{
+    if (delivered == nullptr)
+    {
+        return;
+    }
+    if (pending == delivered)
+    {
+        pending = nullptr;
+    }
+    // Destroyed by the framework once this callback has returned.
+    delivered->release();
+}
+
+void trashIfThere(const std::string& path)
+{
+    if (hdi::core::pathExists(path))
+    {
+        hdi::core::moveToTrash(path);
+    }
+}
+
+struct InstallPaths
+{
+    std::string pluginsFolder;
+    std::string workFolder;
+    std::string toolsFolder;
+    std::string readMeFolder;
+    std::string archiveFile;
+    std::string unpackedFolder;
+    std::string installedPlugin;
+    std::string newPlugin;
+    std::string parkedPlugin;
+    std::string readMeName;
+    std::string doneMessage;
+};
+
+// The steps from the permission test to the new plug-in's move. The result says whether the
+// installed plug-in may stay as it is; parkedNow tells whether it was set aside in this run.
+bool placeNewPlugin(const InstallPaths& p, const std::string& downloadUrl,
+                    const std::string& downloadBaseName, int extracted, bool& parkedNow)
+{
+    using hdi::core::pathExists;
+    uint16_t mode = 0;
+    if (!hdi::utils::getFilePermissions(p.pluginsFolder, mode))
+    {
+        openInBrowser(downloadUrl);
+        return false;
+    }
+    if (mode != kOpenFolderMode)
+    {
+        hdi::core::showAlert(
+            "To enable automatic plugin istallation, please select your Plug-ins folder in the "
+            "Finder and change its permissions to \u201CRead & Write\u201D for all users.");
+        openInBrowser(downloadUrl);
+        return true;
+    }
+    std::remove(p.archiveFile.c_str());
+    if (extracted < 0)
+    {
+        openInBrowser(downloadUrl);
+        return true;
+    }
+    if (!pathExists(p.readMeFolder) && !hdi::utils::makeDirectory(p.readMeFolder, kReadMeFolderMode))
+    {
+        openInBrowser(downloadUrl);
+        return false;
+    }
+    if (pathExists(p.unpackedFolder + p.readMeName))
+    {
+        trashIfThere(p.readMeFolder + p.readMeName);
+        hdi::core::moveIntoFolder(p.unpackedFolder + p.readMeName, p.readMeFolder);
+    }
+    trashIfThere(p.toolsFolder + settings::productName + ".aip");
+    trashIfThere(p.pluginsFolder + downloadBaseName);
+    trashIfThere(p.parkedPlugin);
+    parkedNow = hdi::core::moveIntoFolder(p.installedPlugin, p.workFolder);
+    const bool moved = hdi::core::moveIntoFolder(p.newPlugin, p.pluginsFolder);
+    if (moved && pathExists(p.installedPlugin))
+    {
+        hdi::core::showAlert(p.doneMessage);
+    }
+    else
+    {
+        openInBrowser(downloadUrl);
+    }
+    return moved;
+}
+} // namespace
+
+void qzBasePrefs::downloadUpdate()
+{
+    // One request at a time, and the running one is never dropped: the user still gets the
+    // update, by hand.
+    if (pendingRequest != nullptr)
+    {
+        openInBrowser(downloadUrl);
+        return;
+    }
+    pendingRequest =
+        hdi::core::InternetGET::create(downloadUrl, Callback(this, &qzBasePrefs::onDownloadResponse),
+                                       Callback(this, &qzBasePrefs::onDownloadError));
+    if (pendingRequest != nullptr)
+    {
+        pendingRequest->start();
+    }
+    else
+    {
+        openInBrowser(downloadUrl);
+    }
+}
+
+void qzBasePrefs::onDownloadResponse()
+{
+    hdi::core::InternetGET* delivered = hdi::core::InternetGET::current();
+    std::string body = delivered != nullptr ? delivered->responseBody() : std::string();
+    releaseDelivered(delivered, pendingRequest);
+    if (body.empty())
+    {
+        openInBrowser(downloadUrl);
+    }
+    else
+    {
+        installUpdate(std::move(body));
+    }
+}
+
+void qzBasePrefs::onDownloadError()
+{
+    releaseDelivered(hdi::core::InternetGET::current(), pendingRequest);
+    openInBrowser(downloadUrl);
+}
+
+void qzBasePrefs::installUpdate(std::string body)
+{
+    using hdi::core::pathExists;
+    hdi::core::HostApp* app = hdi::core::HostApp::instance();
+    app->pushContext();
+
+    const std::string product = settings::productName;
+    InstallPaths p;
+    p.pluginsFolder = app->folderPath(kPluginsFolderKind);
+    p.workFolder = app->folderPath(kWorkFolderKind);
+    p.toolsFolder = app->folderPath(kToolsFolderKind);
+    p.readMeFolder = app->folderPath(kDocumentsFolderKind) + "Quazel plugins/";
+    p.doneMessage =
+        "Your " + product +
+        " plugin has been updated. It will become active next time you launch Adobe Illustrator.\n\n"
+        "The read-me doc file is in the \u201CQuazel plugins\u201D folder found in your "
+        "\u201CDocuments\u201D folder.";
+    p.archiveFile = p.workFolder + downloadBaseName + ".zip";
+    p.unpackedFolder = p.workFolder + downloadBaseName + "/";
+    p.installedPlugin = p.pluginsFolder + product + ".aip";
+    p.newPlugin = p.unpackedFolder + product + ".aip";
+    p.parkedPlugin = p.workFolder + product + ".aip";
+    p.readMeName = product + " - read me.pdf";
+
+    // A stale unpacked folder that still holds files stays; it is unpacked over and trashed below.
+    if (pathExists(p.unpackedFolder))
+    {
+        std::remove(p.unpackedFolder.c_str());
+    }
+    if (pathExists(p.archiveFile))
+    {
+        std::remove(p.archiveFile.c_str());
+    }
+    {
+        std::ofstream out(p.archiveFile, std::ios::binary | std::ios::trunc);
+        out.write(body.data(), static_cast<std::streamsize>(body.size()));
+    }
+    const int extracted = hdi::core::zipExtract(p.archiveFile, p.workFolder);
+
+    bool parkedNow = false;
+    const bool ok = placeNewPlugin(p, downloadUrl, downloadBaseName, extracted, parkedNow);
+    // Only a plug-in set aside by this run goes back: one parked by an earlier install is an older
+    // version that the user may have removed since.
+    if (!ok && parkedNow)
+    {
+        hdi::core::moveIntoFolder(p.parkedPlugin, p.pluginsFolder);
+    }
+    trashIfThere(p.unpackedFolder);
+    app->popContext();
+}
 } // namespace qz
