@@ -254,4 +254,43 @@ TEST_F(UpdateCheckTest, AnAnswerWaitingForTheMainThreadNeverReachesADestroyedObj
     EXPECT_TRUE(host().dialogs().showings().empty()) << host().dump();
 }
 
+TEST_F(UpdateCheckTest, ShowingTheDialogMovesTheDueDateAndClearsDue)
+{
+    answer(kVersionPath, "16.1");
+    prefs->checkFrequencyDays = 60;
+    host().dialogs().scriptFor(kDialogTitle, {user::pressCommandPeriod()});
+    prefs->maybeAutoCheck();
+    settle();
+    EXPECT_FALSE(prefs->checkDue) << host().dump();
+    EXPECT_EQ(prefs->dueDateText, (kToday + hdi::core::Duration(60)).format("Y-m-d"));
+}
+
+TEST_F(UpdateCheckTest, AReportedCheckMovesTheDueDateAndTheFieldShowsTheTypedTextAgain)
+{
+    answer(kVersionPath, "16.092");
+    prefs->daysField.focus();
+    host().dialogs().scriptFor(kDialogTitle, {user::key(standin::keys::deleteBackward),
+                                              user::key(standin::keys::deleteBackward), user::key("5"),
+                                              user::key("0"), user::key("0"), user::pressCommandPeriod()});
+    host().dialogs().scriptFor(kDialogTitle, {user::pressCommandPeriod()});
+    prefs->checkForUpdate(true);
+    settle();
+    prefs->checkForUpdate(true);
+    settle();
+    ASSERT_EQ(host().dialogs().showings().size(), 2u) << host().dump();
+    EXPECT_EQ(host().dialogs().showings()[1].opened.widgets[2].text, "500");
+    EXPECT_EQ(prefs->checkFrequencyDays, 180);
+    EXPECT_EQ(prefs->dueDateText, (kToday + hdi::core::Duration(180)).format("Y-m-d"));
+    EXPECT_FALSE(prefs->checkDue);
+}
+
+TEST_F(UpdateCheckTest, AnUnreportedCheckThatShowsNothingLeavesTheDueDate)
+{
+    answer(kVersionPath, "0");
+    prefs->dueDateText = "2026-03-01";
+    prefs->maybeAutoCheck();
+    settle();
+    EXPECT_TRUE(prefs->checkDue);
+    EXPECT_EQ(prefs->dueDateText, "2026-03-01");
+}
 } // namespace

@@ -257,4 +257,48 @@ INSTANTIATE_TEST_SUITE_P(
                                  false,
                                  "/software/plugins/mac/Kestrin16-27Mac.zip"}),
     [](const auto& info) { return std::string(info.param.name); });
+// What the field holds when a button is pressed: the interval stored, whether the user was warned,
+// and the next check due that many days from today.
+struct DaysCase
+{
+    const char* name;
+    const char* field;
+    bool getUpdate;
+    int32_t stored;
+    bool warned;
+};
+
+class UpdateDialogDays : public UpdateDialogTest, public ::testing::WithParamInterface<DaysCase>
+{
+};
+
+TEST_P(UpdateDialogDays, ReadWarnedClampedAndScheduled)
+{
+    const DaysCase& c = GetParam();
+    buildDialog();
+    answer(kArchivePath, "", 404);
+    const std::string text = c.field;
+    host().dialogs().queue(user::run([&](standin::Dialogs&) { prefs->daysField.setText(text); }));
+    host().dialogs().queue(c.getUpdate ? user::click("Get Update") : user::click("Not Now"));
+    prefs->updateDialog.show();
+    EXPECT_EQ(prefs->checkFrequencyDays, c.stored) << host().dump();
+    EXPECT_EQ(host().alerts().size(), c.warned ? 1u : 0u) << host().dump();
+    EXPECT_FALSE(prefs->checkDue);
+    EXPECT_EQ(prefs->dueDateText, (kToday + hdi::core::Duration(c.stored)).format("Y-m-d"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, UpdateDialogDays,
+                         ::testing::Values(DaysCase{"fractionTruncated", "7.9", false, 7, false},
+                                           DaysCase{"lettersAfterTheNumber", "45abc", true, 45, false},
+                                           DaysCase{"empty", "", false, 60, false},
+                                           DaysCase{"lettersOnly", "abc", true, 60, false},
+                                           DaysCase{"sixty", "60", false, 60, false},
+                                           DaysCase{"sixtyOneWarns", "61", true, 61, true},
+                                           DaysCase{"zeroRaisedToOne", "0", false, 1, false},
+                                           DaysCase{"fiveHundredWarnsAndIsClamped", "500", false, 180, true},
+                                           DaysCase{"hugeIsClamped", "99999999999", true, 180, true},
+                                           DaysCase{"hugelyNegativeIsRaised", "-99999999999", false, 1,
+                                                    false},
+                                           DaysCase{"notANumber", "nan", false, 60, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace
