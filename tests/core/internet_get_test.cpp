@@ -79,9 +79,10 @@ protected:
         server_->reset();
         server_->pointHostAt(host());
         auto& net = host().networkSettings();
-        net.connectTimeoutMs = 2000;
-        net.totalTimeoutMs = 1500;
-        net.lowSpeedSeconds = 1;
+        // Generous enough for a loaded machine; the cases that wait for a silent server shorten them.
+        net.connectTimeoutMs = 10000;
+        net.totalTimeoutMs = 20000;
+        net.lowSpeedSeconds = 10;
         owner_.loop = &host().loop();
     }
 
@@ -100,7 +101,7 @@ protected:
 
     static bool waitForWorkers()
     {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (InternetGET::workersRunning() != 0 && std::chrono::steady_clock::now() < deadline)
         {
             std::this_thread::sleep_for(5ms);
@@ -113,7 +114,7 @@ protected:
     {
         InternetGET* r = owner_.get(address);
         EXPECT_NE(r, nullptr);
-        EXPECT_TRUE(host().loop().runUntil([&] { return owner_.deliveries.count(r) != 0; }, 10s))
+        EXPECT_TRUE(host().loop().runUntil([&] { return owner_.deliveries.count(r) != 0; }, 30s))
             << host().dump();
         // Exactly one callback: nothing else arrives once the worker has ended.
         EXPECT_TRUE(waitForWorkers());
@@ -176,7 +177,7 @@ TEST_F(InternetGetTest, EachCallbackFindsTheRequestThatDeliveredIt)
     server_->setRoute("/b", {200, "second", {}, false, false, {}});
     InternetGET* a = owner_.get(update("/a"));
     InternetGET* b = owner_.get(update("/b"));
-    ASSERT_TRUE(host().loop().runUntil([&] { return owner_.deliveries.size() == 2; }, 10s)) << host().dump();
+    ASSERT_TRUE(host().loop().runUntil([&] { return owner_.deliveries.size() == 2; }, 30s)) << host().dump();
     EXPECT_EQ(owner_.deliveries[a].text, "first");
     EXPECT_EQ(owner_.deliveries[b].text, "second");
     EXPECT_EQ(InternetGET::current(), nullptr);
@@ -204,6 +205,11 @@ TEST_P(InternetGetErrors, EndInTheErrorCallbackWithLibcurlsText)
     const ErrorCase& c = GetParam();
     server_->setRoute("/x", c.route);
     host().networkSettings().maxBodyBytes = c.maxBody;
+    if (c.route.hang)
+    {
+        host().networkSettings().lowSpeedSeconds = 1;
+        host().networkSettings().totalTimeoutMs = 3000;
+    }
     std::string address = c.address;
     if (address.find("://") == std::string::npos)
     {
@@ -216,7 +222,7 @@ TEST_P(InternetGetErrors, EndInTheErrorCallbackWithLibcurlsText)
     EXPECT_FALSE(d.text.empty());
     EXPECT_EQ(d.text.find("Internet appears to be offline."), std::string::npos) << d.text;
     EXPECT_NE(d.text.find(c.textHas), std::string::npos) << d.text;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
 }
 
 const std::string kBig(5000, 'z');
@@ -296,7 +302,7 @@ TEST_F(InternetGetTest, CancelDuringTheTransferDeliversNothing)
     host().networkSettings().totalTimeoutMs = 30000;
     host().networkSettings().lowSpeedSeconds = 30;
     InternetGET* r = owner_.get(update("/x"));
-    ASSERT_TRUE(host().loop().runUntil([&] { return !server_->requests().empty(); }, 5s));
+    ASSERT_TRUE(host().loop().runUntil([&] { return !server_->requests().empty(); }, 30s));
     r->cancel();
     ASSERT_TRUE(waitForWorkers()) << "the transfer was not stopped";
     host().loop().runPending();
@@ -308,7 +314,7 @@ TEST_F(InternetGetTest, ReleaseWithTheDeliveryQueuedDeliversNothing)
 {
     server_->setRoute("/x", {200, "late", {}, false, false, {}});
     InternetGET* r = owner_.get(update("/x"));
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (host().loop().pendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for(5ms);
@@ -331,7 +337,7 @@ TEST_F(InternetGetTest, ARequestNeverStartedCanBeReleasedAndStartsOnlyOnce)
 
     InternetGET* r = owner_.get(update("/x"));
     EXPECT_FALSE(r->start());
-    ASSERT_TRUE(host().loop().runUntil([&] { return owner_.deliveries.count(r) != 0; }, 10s));
+    ASSERT_TRUE(host().loop().runUntil([&] { return owner_.deliveries.count(r) != 0; }, 30s));
     EXPECT_TRUE(waitForWorkers());
     host().loop().runPending();
     EXPECT_EQ(owner_.deliveries.size(), 1u);

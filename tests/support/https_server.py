@@ -30,10 +30,12 @@ def make_certificates(work, names):
     key, csr, cert = (os.path.join(work, n) for n in ("server.key", "server.csr", "server.pem"))
     if os.path.exists(cert):
         return cert, key
-    run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+    # Elliptic-curve keys: quick to make, so every test process can have its own authority.
+    run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
          "-subj", "/CN=Kestrin test CA", "-keyout", ca_key, "-out", ca_cert,
          "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"])
-    run(["openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + names[0],
+    run(["openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+         "-subj", "/CN=" + names[0],
          "-keyout", key, "-out", csr])
     san = ",".join(["DNS:" + n for n in names] + ["DNS:localhost", "IP:127.0.0.1"])
     ext = os.path.join(work, "server.ext")
@@ -49,6 +51,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+    def setup(self):
+        try:
+            self.request.do_handshake()
+        except (OSError, ValueError):
+            # An untrusting client hangs up here; the handler then finds the stream closed.
+            pass
+        super().setup()
+
+    def handle(self):
+        try:
+            super().handle()
+        except (OSError, ValueError):
+            pass
 
     def do_GET(self):
         server = self.server
@@ -105,7 +121,18 @@ def main():
     server.log_lock = threading.Lock()
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+    # The handshake happens in each request's own thread, so a slow client holds up no other.
+    server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
+
+    # Never outlive the test process that started us.
+    parent = os.getppid()
+
+    def watch_parent():
+        while os.getppid() == parent:
+            time.sleep(0.2)
+        os._exit(0)
+
+    threading.Thread(target=watch_parent, daemon=True).start()
 
     temp = args.port_file + ".tmp"
     with open(temp, "w") as f:
