@@ -257,6 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  false,
                                  "/software/plugins/mac/Kestrin16-27Mac.zip"}),
     [](const auto& info) { return std::string(info.param.name); });
+
 // What the field holds when a button is pressed: the interval stored, whether the user was warned,
 // and the next check due that many days from today.
 struct DaysCase

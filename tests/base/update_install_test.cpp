@@ -672,6 +672,24 @@ TEST_F(UpdateInstallTest, ADownloadAskedForWhileARequestRunsGoesToTheBrowser)
     EXPECT_TRUE(host().alerts().empty()) << host().dump();
 }
 
+// The host quits while the archive is on its way: nothing may reach the destroyed object.
+TEST_F(UpdateInstallTest, ADownloadStillRunningWhenThePreferencesGoDeliversNothing)
+{
+    testsupport::HttpsServer::Route hang;
+    hang.hang = true;
+    server().setRoute(kArchivePath, hang);
+    prefs->downloadUpdate();
+    ASSERT_NE(prefs->pendingRequest, nullptr);
+    ASSERT_TRUE(host().loop().runUntil([] { return !server().requests().empty(); }, std::chrono::seconds(5)));
+
+    prefs.reset();
+    settle();
+
+    EXPECT_TRUE(host().openedUrls().empty()) << host().dump();
+    EXPECT_TRUE(host().alerts().empty()) << host().dump();
+    expectBalancedContext();
+}
+
 // The whole way: the version check finds a newer version, the user clicks "Get Update", and the
 // archive is downloaded and installed inside the version answer's callback.
 TEST_F(UpdateInstallTest, GetUpdateInTheDialogDownloadsAndInstalls)
