@@ -58,8 +58,10 @@ void qzBasePrefs::loadPreferences()
     prefsPath = hdi::core::userPreferencesFolder("Quazel", true);
     if (hdi::core::pathExists(prefsPath))
     {
-        prefsPath +=
-            "/" + std::string(settings::productName) + " " + std::to_string(settings::productMajorVersion);
+        prefsPath.append("/")
+            .append(settings::productName)
+            .append(" ")
+            .append(std::to_string(settings::productMajorVersion));
         if (!hdi::core::pathExists(prefsPath) && !hdi::utils::makeDirectory(prefsPath, 0777))
         {
             hdi::core::showAlert(
