@@ -25,24 +25,39 @@ double oneTurn(double radians)
 }
 } // namespace
 
-Angle::Angle(double value, geo::Angle::Units units) { setValueInUnits(value, units); }
-
-Angle Angle::zero() { return Angle(0.0); }
-Angle Angle::pi() { return Angle(std::numbers::pi); }
-Angle Angle::twoPi() { return Angle(kTwoPi); }
-
-double Angle::asDegrees() const { return radians_ * 180.0 / std::numbers::pi; }
-
-void Angle::setValueInUnits(double value, geo::Angle::Units units)
+Angle Angle::zero()
 {
-    radians_ = units == geo::Angle::Units_Degrees ? value * std::numbers::pi / 180.0 : value;
+    return Angle(0.0);
+}
+Angle Angle::pi()
+{
+    return Angle(std::numbers::pi);
+}
+Angle Angle::twoPi()
+{
+    return Angle(kTwoPi);
 }
 
-Angle Angle::operator+(const Angle& rhs) const { return Angle(radians_ + rhs.radians_); }
-Angle Angle::operator-(const Angle& rhs) const { return Angle(radians_ - rhs.radians_); }
-Angle Angle::operator-() const { return Angle(-radians_); }
-Angle Angle::operator*(double factor) const { return Angle(radians_ * factor); }
-Angle Angle::operator/(double divisor) const { return Angle(radians_ / divisor); }
+Angle Angle::operator+(const Angle& rhs) const
+{
+    return Angle(radians_ + rhs.radians_);
+}
+Angle Angle::operator-(const Angle& rhs) const
+{
+    return Angle(radians_ - rhs.radians_);
+}
+Angle Angle::operator-() const
+{
+    return Angle(-radians_);
+}
+Angle Angle::operator*(double factor) const
+{
+    return Angle(radians_ * factor);
+}
+Angle Angle::operator/(double divisor) const
+{
+    return Angle(radians_ / divisor);
+}
 
 Angle& Angle::operator+=(const Angle& rhs)
 {
@@ -56,9 +71,18 @@ Angle& Angle::operator-=(const Angle& rhs)
     return *this;
 }
 
-bool Angle::operator==(const Angle& rhs) const { return radians_ == rhs.radians_; }
-bool Angle::operator<(const Angle& rhs) const { return oneTurn(radians_) < oneTurn(rhs.radians_); }
-bool Angle::operator>(const Angle& rhs) const { return oneTurn(radians_) > oneTurn(rhs.radians_); }
+bool Angle::operator==(const Angle& rhs) const
+{
+    return radians_ == rhs.radians_;
+}
+bool Angle::operator<(const Angle& rhs) const
+{
+    return oneTurn(radians_) < oneTurn(rhs.radians_);
+}
+bool Angle::operator>(const Angle& rhs) const
+{
+    return oneTurn(radians_) > oneTurn(rhs.radians_);
+}
 
 bool Angle::equalWithinTol(const Angle& other, const Angle& tolerance) const
 {
@@ -77,5 +101,8 @@ bool Angle::equalWithinTol(const Angle& other, const Angle& tolerance) const
     return diff < tol;
 }
 
-Angle Angle::normalized() const { return Angle(oneTurn(radians_)); }
+Angle Angle::normalized() const
+{
+    return Angle(oneTurn(radians_));
+}
 } // namespace hdi::core

@@ -2,6 +2,8 @@
 // comparisons that first bring both sides into one turn.
 #pragma once
 
+#include <numbers>
+
 namespace hdi::geo
 {
 class Angle
@@ -21,15 +23,21 @@ class Angle
 {
 public:
     Angle() = default;
-    explicit Angle(double value, geo::Angle::Units units = geo::Angle::Units_Radians);
+    explicit Angle(double value, geo::Angle::Units units = geo::Angle::Units_Radians)
+    {
+        setValueInUnits(value, units);
+    }
 
     static Angle zero();
     static Angle pi();
     static Angle twoPi();
 
     double asRadians() const { return radians_; }
-    double asDegrees() const;
-    void setValueInUnits(double value, geo::Angle::Units units);
+    double asDegrees() const { return radians_ * 180.0 / std::numbers::pi; }
+    void setValueInUnits(double value, geo::Angle::Units units)
+    {
+        radians_ = units == geo::Angle::Units_Degrees ? value * std::numbers::pi / 180.0 : value;
+    }
 
     // Plain arithmetic: the results are not brought into one turn.
     Angle operator+(const Angle& rhs) const;

@@ -23,15 +23,6 @@ void ArtboardPoint::offset(double dx, double dy)
     y += dy;
 }
 
-bool ArtboardPoint::equalWithinTol(const ArtboardPoint& other, double tolerance) const
-{
-    return std::fabs(x - other.x) < tolerance && std::fabs(y - other.y) < tolerance;
-}
-
-double ArtboardPoint::distanceTo(const ArtboardPoint& other) const { return std::hypot(other.x - x, other.y - y); }
-
-Angle ArtboardPoint::angleTo(const ArtboardPoint& other) const { return Angle(-std::atan2(other.y - y, other.x - x)); }
-
 ArtboardRect ArtboardRect::unionWith(const ArtboardRect& other) const
 {
     const double left = std::min(x, other.x);

@@ -4,6 +4,8 @@
 
 #include "platform/core/angle.h"
 
+#include <cmath>
+
 namespace hdi::core
 {
 // A point in a dialog or panel, in pixels.
@@ -59,10 +61,13 @@ public:
     void offset(double dx, double dy);
 
     // Strictly within the tolerance on both axes.
-    bool equalWithinTol(const ArtboardPoint& other, double tolerance) const;
-    double distanceTo(const ArtboardPoint& other) const;
+    bool equalWithinTol(const ArtboardPoint& other, double tolerance) const
+    {
+        return std::fabs(x - other.x) < tolerance && std::fabs(y - other.y) < tolerance;
+    }
+    double distanceTo(const ArtboardPoint& other) const { return std::hypot(other.x - x, other.y - y); }
     // Direction to the other point: -atan2(dy, dx), counter-clockwise on screen.
-    Angle angleTo(const ArtboardPoint& other) const;
+    Angle angleTo(const ArtboardPoint& other) const { return Angle(-std::atan2(other.y - y, other.x - x)); }
 
     bool operator==(const ArtboardPoint& rhs) const = default;
 
@@ -74,7 +79,9 @@ class ArtboardRect
 {
 public:
     ArtboardRect() = default;
-    ArtboardRect(double x, double y, double width, double height) : x(x), y(y), width(width), height(height) {}
+    ArtboardRect(double x, double y, double width, double height) : x(x), y(y), width(width), height(height)
+    {
+    }
 
     ArtboardRect unionWith(const ArtboardRect& other) const;
     ArtboardPoint center() const { return ArtboardPoint(x + width / 2.0, y + height / 2.0); }
