@@ -97,13 +97,13 @@ hdi::core::Angle snapToCandidates(const hdi::core::Angle& angle, const hdi::core
 
 std::string numberToText(double value, int16_t precision)
 {
-    std::ostringstream stream;
-    if (precision >= 0)
-    {
-        stream << std::fixed << std::setprecision(std::min(precision, kMaxDecimals));
-    }
-    stream << value;
-    return stream.str();
+    // The same texts a default stream gives (general notation, 6 digits; or fixed-point), without
+    // building a stream for every call: the squaring command writes one per treated path.
+    char text[512];
+    const int length = precision >= 0 ? std::snprintf(text, sizeof text, "%.*f",
+                                                      std::min<int>(precision, kMaxDecimals), value)
+                                      : std::snprintf(text, sizeof text, "%g", value);
+    return std::string(text, static_cast<std::size_t>(std::max(length, 0)));
 }
 
 std::string replaceAll(const std::string& text, const std::string& needle, const std::string& replacement)
