@@ -147,6 +147,46 @@ void BM_Floor(benchmark::State& state)
                                                     standin_api::kDocumentSuiteVersion);
 }
 
+// The same reads and writes made the only way the command can make them: through the
+// framework's art objects, one segment per call.
+void BM_FloorThroughFramework(benchmark::State& state)
+{
+    const int64_t anchors = state.range(0);
+    World world(anchors);
+    panel::Plugin plugin;
+    std::vector<hdi::core::Art*> arts = plugin.selectedPaths();
+    std::vector<hdi::core::ArtboardSegPoint> segs;
+    segs.reserve(1);
+    const int64_t before = allocationCount();
+    for (auto _ : state)
+    {
+        for (hdi::core::Art* art : arts)
+        {
+            hdi::core::ArtPath* path = art->path();
+            const int16_t n = art->pathSegmentCount(path);
+            const bool closed = art->isClosedPath(path);
+            art->readPathSegments(path, closed ? static_cast<int16_t>(n - 1) : 0, 1, segs);
+            hdi::core::ArtboardSegPoint prev = segs.front();
+            for (int16_t i = closed ? 0 : 1; i < n; ++i)
+            {
+                art->readPathSegments(path, i, 1, segs);
+                const hdi::core::ArtboardSegPoint cur = segs.front();
+                art->writePathSegments(path, i, segs);
+                segs.front() = prev;
+                art->writePathSegments(
+                    path, i == 0 ? static_cast<int16_t>(n - 1) : static_cast<int16_t>(i - 1), segs);
+                prev = cur;
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    perAnchor(state, anchors, allocationCount() - before);
+    for (hdi::core::Art* art : arts)
+    {
+        delete art;
+    }
+}
+
 void BM_DominantAxis(benchmark::State& state)
 {
     const int64_t anchors = state.range(0);
@@ -185,6 +225,7 @@ void sizes(benchmark::internal::Benchmark* b, bool withModes)
 
 BENCHMARK(BM_Command)->Apply([](auto* b) { sizes(b, true); });
 BENCHMARK(BM_Floor)->Apply([](auto* b) { sizes(b, false); });
+BENCHMARK(BM_FloorThroughFramework)->Apply([](auto* b) { sizes(b, false); });
 BENCHMARK(BM_DominantAxis)->Apply([](auto* b) { sizes(b, false); });
 
 BENCHMARK_MAIN();
