@@ -84,7 +84,7 @@ HttpsServer::HttpsServer()
     }
 
     // Making the keys takes a moment; the port file appears when the server listens.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline)
     {
         std::ifstream in(portFile);
