@@ -43,6 +43,19 @@ qzBasePrefs::~qzBasePrefs()
     }
 }
 
+void qzBasePrefs::releaseDeliveredRequest(hdi::core::InternetGET* delivered)
+{
+    if (delivered == nullptr)
+    {
+        return;
+    }
+    if (pendingRequest == delivered)
+    {
+        pendingRequest = nullptr;
+    }
+    delivered->release();
+}
+
 void qzBasePrefs::resetToDefaults()
 {
     checkFrequencyDays = 60;

@@ -68,6 +68,10 @@ public:
     void onDownloadResponse();
     void onDownloadError();
     void installUpdate(std::string body);
+    // Called by a request's callback: gives the delivering request back to the framework, which
+    // destroys it once the callback has returned, and clears pendingRequest only when it still
+    // holds that request, so a newer request keeps its place.
+    void releaseDeliveredRequest(hdi::core::InternetGET* delivered);
 
     // The global state whose flags the base reads (the host font list); set by the plug-in that
     // owns that state. None set reads as all flags clear.

@@ -12,22 +12,6 @@ namespace qz
 namespace
 {
 using Callback = hdi::core::__Callback<qzBasePrefs>;
-
-// The request whose callback is running, given back to the framework; `pending` is cleared only
-// when it still holds that request, so a newer request keeps its place.
-void releaseDelivered(hdi::core::InternetGET* delivered, hdi::core::InternetGET*& pending)
-{
-    if (delivered == nullptr)
-    {
-        return;
-    }
-    if (pending == delivered)
-    {
-        pending = nullptr;
-    }
-    // Destroyed by the framework once this callback has returned.
-    delivered->release();
-}
 } // namespace
 
 void qzBasePrefs::checkForUpdate(bool report)
@@ -72,7 +56,7 @@ void qzBasePrefs::onVersionResponse()
 {
     hdi::core::InternetGET* delivered = hdi::core::InternetGET::current();
     const std::string body = delivered != nullptr ? delivered->responseBody() : std::string();
-    releaseDelivered(delivered, pendingRequest);
+    releaseDeliveredRequest(delivered);
 
     if (body.empty())
     {
@@ -134,7 +118,7 @@ void qzBasePrefs::onVersionError()
     const std::string text =
         std::string("Unable to establish internet connection to check for ") + settings::productName +
         " plugin update: " + (delivered != nullptr ? delivered->errorDescription() : std::string());
-    releaseDelivered(delivered, pendingRequest);
+    releaseDeliveredRequest(delivered);
     if (reportResult && text.find("Internet appears to be offline.") != std::string::npos)
     {
         hdi::core::showAlert(text);

@@ -38,22 +38,6 @@ void openInBrowser(const std::string& url)
     hdi::core::HostApp::instance()->openUrl(url);
 }
 
-// The request whose callback is running, given back to the framework; `pending` is cleared only
-// when it still holds that request, so a newer request keeps its place.
-void releaseDelivered(hdi::core::InternetGET* delivered, hdi::core::InternetGET*& pending)
-{
-    if (delivered == nullptr)
-    {
-        return;
-    }
-    if (pending == delivered)
-    {
-        pending = nullptr;
-    }
-    // Destroyed by the framework once this callback has returned.
-    delivered->release();
-}
-
 void trashIfThere(const std::string& path)
 {
     if (hdi::core::pathExists(path))
@@ -156,7 +140,7 @@ void qzBasePrefs::onDownloadResponse()
 {
     hdi::core::InternetGET* delivered = hdi::core::InternetGET::current();
     std::string body = delivered != nullptr ? delivered->responseBody() : std::string();
-    releaseDelivered(delivered, pendingRequest);
+    releaseDeliveredRequest(delivered);
     if (body.empty())
     {
         openInBrowser(downloadUrl);
@@ -169,7 +153,7 @@ void qzBasePrefs::onDownloadResponse()
 
 void qzBasePrefs::onDownloadError()
 {
-    releaseDelivered(hdi::core::InternetGET::current(), pendingRequest);
+    releaseDeliveredRequest(hdi::core::InternetGET::current());
     openInBrowser(downloadUrl);
 }
 
