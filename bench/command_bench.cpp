@@ -2,6 +2,7 @@
 // loop that makes only the host calls the command must make, the dominant-axis estimate alone, and
 // heap allocations per anchor.
 #include "bench/alloc_count.h"
+#include "platform/core/document.h"
 #include "platform/core/host_link.h"
 #include "platform/host/documents.h"
 #include "platform/host/host.h"
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -106,8 +108,8 @@ void BM_Command(benchmark::State& state)
     perAnchor(state, anchors, allocationCount() - before);
 }
 
-// Only the segment reads and writes the command must make: n + 1 reads and 2n writes of one
-// segment each for a closed path, n reads and 2(n - 1) writes for an open one.
+// Only the segment reads and writes the command must make, straight on the host's suite: n + 1 reads and 2n
+// writes of one segment each for a closed path, n reads and 2(n - 1) writes for an open one.
 void BM_Floor(benchmark::State& state)
 {
     const int64_t anchors = state.range(0);
@@ -147,8 +149,10 @@ void BM_Floor(benchmark::State& state)
                                                     standin_api::kDocumentSuiteVersion);
 }
 
-// The same reads and writes made the only way the command can make them: through the
-// framework's art objects, one segment per call.
+// Every host call the command must make in mode 0, made the only way the command can make them:
+// through the framework's art objects. Per path the bounds, the segment reads and writes one at a
+// time, the dictionary entry and the tag through the tag suite; nothing of the command's own
+// arithmetic.
 void BM_FloorThroughFramework(benchmark::State& state)
 {
     const int64_t anchors = state.range(0);
@@ -158,8 +162,15 @@ void BM_FloorThroughFramework(benchmark::State& state)
     std::vector<hdi::core::ArtboardSegPoint> segs;
     segs.reserve(1);
     const int64_t before = allocationCount();
+    const std::string tag = "0.00000000";
     for (auto _ : state)
     {
+        hdi::core::ArtboardRect all = arts.front()->bounds();
+        for (hdi::core::Art* art : arts)
+        {
+            all = all.unionWith(art->bounds());
+        }
+        benchmark::DoNotOptimize(all);
         for (hdi::core::Art* art : arts)
         {
             hdi::core::ArtPath* path = art->path();
@@ -177,6 +188,16 @@ void BM_FloorThroughFramework(benchmark::State& state)
                     path, i == 0 ? static_cast<int16_t>(n - 1) : static_cast<int16_t>(i - 1), segs);
                 prev = cur;
             }
+            if (std::unique_ptr<hdi::core::ai::Dictionary> dict(art->dictionary()); dict != nullptr)
+            {
+                dict->setStringEntry("RARevovEzurivoz", tag);
+            }
+            const SPBasicSuite* basic = hdi::core::basicSuite();
+            const void* suite = nullptr;
+            basic->AcquireSuite(kAITagSuite, kAITagSuiteVersion, &suite);
+            static_cast<const AITagSuite*>(suite)->SetTag(art->artHandle(), "RARevovEzurivoz", "string",
+                                                          tag.c_str());
+            basic->ReleaseSuite(kAITagSuite, kAITagSuiteVersion);
         }
         benchmark::ClobberMemory();
     }
