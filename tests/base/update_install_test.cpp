@@ -6,9 +6,9 @@
 #include "platform/core/host_link.h"
 #include "platform/host/dialogs.h"
 #include "productSettings.h"
+#include "tests/support/zip_builder.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <sys/stat.h>
 
@@ -45,61 +45,13 @@ const std::string kExtraTrashed = "Trash/Kestrin16-20Mac/extra.txt=extra";
 const std::string kNewTrashed = "Trash/Kestrin16-20Mac/Kestrin.aip/Contents/MacOS/Kestrin=new";
 const std::string kReadMeTrashed = "Trash/Kestrin16-20Mac/Kestrin - read me.pdf=read me";
 
-struct Entry
-{
-    std::string name;
-    std::string data;
-    // Full Unix mode (type and permission bits); 0 leaves the archiver's.
-    uint32_t unixMode = 0;
-};
-
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using Entry = testsupport::ZipEntry;
+using testsupport::zipBytes;
 
 void writeFile(const fs::path& path, const std::string& bytes)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// A zip archive of the entries, as bytes; names go in exactly as given.
-std::string zipBytes(const std::vector<Entry>& entries)
-{
-    testsupport::TempDir dir;
-    const fs::path path = dir.path() / "a.zip";
-    int error = 0;
-    zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    EXPECT_NE(za, nullptr);
-    if (za == nullptr)
-    {
-        return {};
-    }
-    for (const Entry& e : entries)
-    {
-        zip_int64_t index;
-        if (!e.name.empty() && e.name.back() == '/')
-        {
-            index = zip_dir_add(za, e.name.c_str(), ZIP_FL_ENC_UTF_8);
-        }
-        else
-        {
-            zip_source_t* src = zip_source_buffer(za, e.data.data(), e.data.size(), 0);
-            index = zip_file_add(za, e.name.c_str(), src, ZIP_FL_ENC_UTF_8);
-        }
-        EXPECT_GE(index, 0) << e.name << ": " << zip_strerror(za);
-        if (index >= 0 && e.unixMode != 0)
-        {
-            zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
-                                             e.unixMode << 16);
-        }
-    }
-    EXPECT_EQ(zip_close(za), 0);
-    return readAll(path);
 }
 
 std::vector<Entry> updateEntries(const std::string& version, bool withPlugin = true, bool withReadMe = true)
@@ -191,7 +143,7 @@ protected:
             }
             else if (fs::file_size(p) <= 16 && p.extension() != ".zip")
             {
-                line += "=" + readAll(p);
+                line += "=" + testsupport::readFileBytes(p);
             }
             out.push_back(line);
         }

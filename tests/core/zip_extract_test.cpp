@@ -1,8 +1,8 @@
 #include "platform/core/zip_extract.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/zip_builder.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <sys/stat.h>
 
@@ -18,49 +18,7 @@ using hdi::core::zipExtract;
 
 namespace
 {
-struct Item
-{
-    std::string name;
-    std::string data;
-    // Full Unix mode stored in the entry (type and permission bits); 0 leaves the archiver's.
-    uint32_t unixMode = 0;
-};
-
-// Writes an archive with libzip; names go in exactly as given.
-void makeZip(const fs::path& path, const std::vector<Item>& items)
-{
-    int error = 0;
-    zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(za, nullptr);
-    for (const Item& item : items)
-    {
-        zip_int64_t index;
-        if (!item.name.empty() && item.name.back() == '/')
-        {
-            index = zip_dir_add(za, item.name.c_str(), ZIP_FL_ENC_UTF_8);
-        }
-        else
-        {
-            zip_source_t* src = zip_source_buffer(za, item.data.data(), item.data.size(), 0);
-            index = zip_file_add(za, item.name.c_str(), src, ZIP_FL_ENC_UTF_8);
-        }
-        ASSERT_GE(index, 0) << item.name << ": " << zip_strerror(za);
-        if (item.unixMode != 0)
-        {
-            zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
-                                             item.unixMode << 16);
-        }
-    }
-    ASSERT_EQ(zip_close(za), 0);
-}
-
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using Item = testsupport::ZipEntry;
 
 void writeAll(const fs::path& path, const std::string& bytes)
 {
@@ -111,12 +69,13 @@ protected:
 
 TEST_F(ZipExtractTest, UnpacksFilesAndFoldersAtTheirPaths)
 {
-    makeZip(archive(), {{"Kestrin-16-20Mac/", "", 040755},
-                        {"Kestrin-16-20Mac/Kestrin.aip/Contents/MacOS/Kestrin", "binary", 0100755},
-                        {"Kestrin-16-20Mac/Kestrin - read me.pdf", "%PDF", 0100644},
-                        // No folder entries and no Unix attributes, as some archivers write.
-                        {"other/deep/note.txt", "note", 0},
-                        {"empty/", "", 0}});
+    testsupport::writeZip(archive(),
+                          {{"Kestrin-16-20Mac/", "", 040755},
+                           {"Kestrin-16-20Mac/Kestrin.aip/Contents/MacOS/Kestrin", "binary", 0100755},
+                           {"Kestrin-16-20Mac/Kestrin - read me.pdf", "%PDF", 0100644},
+                           // No folder entries and no Unix attributes, as some archivers write.
+                           {"other/deep/note.txt", "note", 0},
+                           {"empty/", "", 0}});
     ASSERT_EQ(extract(), hdi::core::kZipExtracted);
     EXPECT_EQ(
         listing(target()),
@@ -126,8 +85,9 @@ TEST_F(ZipExtractTest, UnpacksFilesAndFoldersAtTheirPaths)
                                   "Kestrin-16-20Mac/Kestrin.aip/Contents/MacOS/Kestrin", "empty/", "other/",
                                   "other/deep/", "other/deep/note.txt"}))
         << show(listing(target()));
-    EXPECT_EQ(readAll(target() / "Kestrin-16-20Mac/Kestrin.aip/Contents/MacOS/Kestrin"), "binary");
-    EXPECT_EQ(readAll(target() / "other/deep/note.txt"), "note");
+    EXPECT_EQ(testsupport::readFileBytes(target() / "Kestrin-16-20Mac/Kestrin.aip/Contents/MacOS/Kestrin"),
+              "binary");
+    EXPECT_EQ(testsupport::readFileBytes(target() / "other/deep/note.txt"), "note");
     struct stat st;
     ASSERT_EQ(stat((target() / "Kestrin-16-20Mac/Kestrin.aip/Contents/MacOS/Kestrin").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0111, 0111u) << "the plug-in's executable must stay executable";
@@ -139,9 +99,9 @@ TEST_F(ZipExtractTest, UnpacksOverAnEarlierFolder)
     fs::create_directories(target() / "K");
     writeAll(target() / "K" / "a.txt", "old and longer");
     writeAll(target() / "K" / "stale.txt", "stale");
-    makeZip(archive(), {{"K/a.txt", "new", 0}});
+    testsupport::writeZip(archive(), {{"K/a.txt", "new", 0}});
     ASSERT_EQ(extract(), hdi::core::kZipExtracted);
-    EXPECT_EQ(readAll(target() / "K" / "a.txt"), "new");
+    EXPECT_EQ(testsupport::readFileBytes(target() / "K" / "a.txt"), "new");
     EXPECT_TRUE(fs::exists(target() / "K" / "stale.txt"));
 }
 
@@ -160,7 +120,7 @@ class ZipExtractRefused : public ZipExtractTest, public ::testing::WithParamInte
 
 TEST_P(ZipExtractRefused, FailsWholeAndWritesNothing)
 {
-    makeZip(archive(), GetParam().items);
+    testsupport::writeZip(archive(), GetParam().items);
     EXPECT_EQ(extract(), GetParam().expected);
     // Entries are checked before anything is written, so even the harmless ones are absent.
     EXPECT_TRUE(listing(target()).empty()) << show(listing(target()));
@@ -191,7 +151,7 @@ TEST_F(ZipExtractTest, ALinkAlreadyInTheTargetIsNotFollowed)
     const fs::path elsewhere = dir_.path() / "elsewhere";
     fs::create_directories(elsewhere);
     fs::create_directory_symlink(elsewhere, target() / "K");
-    makeZip(archive(), {{"K/file.txt", "x", 0100644}});
+    testsupport::writeZip(archive(), {{"K/file.txt", "x", 0100644}});
     EXPECT_LT(extract(), 0);
     EXPECT_TRUE(fs::is_empty(elsewhere)) << show(listing(elsewhere));
 }
@@ -201,14 +161,15 @@ TEST_F(ZipExtractTest, ALinkAtAFilesPlaceIsNotFollowed)
     const fs::path victim = dir_.path() / "victim.txt";
     writeAll(victim, "keep");
     fs::create_symlink(victim, target() / "file.txt");
-    makeZip(archive(), {{"file.txt", "overwritten", 0100644}});
+    testsupport::writeZip(archive(), {{"file.txt", "overwritten", 0100644}});
     EXPECT_LT(extract(), 0);
-    EXPECT_EQ(readAll(victim), "keep");
+    EXPECT_EQ(testsupport::readFileBytes(victim), "keep");
 }
 
 TEST_F(ZipExtractTest, PastTheTotalBoundNothingIsWritten)
 {
-    makeZip(archive(), {{"a.bin", std::string(600, 'a'), 0}, {"b.bin", std::string(600, 'b'), 0}});
+    testsupport::writeZip(archive(),
+                          {{"a.bin", std::string(600, 'a'), 0}, {"b.bin", std::string(600, 'b'), 0}});
     EXPECT_EQ(zipExtract(archive().string(), target().string(), 1000), hdi::core::kZipTooLarge);
     EXPECT_TRUE(listing(target()).empty()) << show(listing(target()));
 }
@@ -217,8 +178,8 @@ TEST_F(ZipExtractTest, PastTheTotalBoundNothingIsWritten)
 
 std::string validZip(const fs::path& where)
 {
-    makeZip(where, {{"K/data.bin", std::string(20000, 'A') + "end", 0100644}});
-    return readAll(where);
+    testsupport::writeZip(where, {{"K/data.bin", std::string(20000, 'A') + "end", 0100644}});
+    return testsupport::readFileBytes(where);
 }
 
 void putLE32(std::string& bytes, std::size_t at, uint32_t v)
@@ -286,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ZipExtractTest, MissingArchiveOrTargetIsNegative)
 {
     EXPECT_LT(extract(), 0) << "no archive yet";
-    makeZip(archive(), {{"a.txt", "a", 0}});
+    testsupport::writeZip(archive(), {{"a.txt", "a", 0}});
     EXPECT_LT(zipExtract(archive().string(), (dir_.path() / "absent").string()), 0);
     EXPECT_LT(zipExtract("", target().string()), 0);
 }
