@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -67,6 +69,12 @@ struct AnswerCase
     const char* message; // empty: no dialog
     std::string alert;   // empty: no alert
 };
+
+// Names the case in ctest's output instead of a byte dump.
+void PrintTo(const AnswerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class UpdateCheckAnswers : public UpdateCheckTest, public ::testing::WithParamInterface<AnswerCase>
 {
@@ -144,6 +152,12 @@ struct AutoCase
     bool due;
     int requests;
 };
+
+// Names the case in ctest's output instead of a byte dump.
+void PrintTo(const AutoCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class UpdateAutoCheck : public UpdateCheckTest, public ::testing::WithParamInterface<AutoCase>
 {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
 #include <sstream>
 #include <string>
@@ -65,6 +67,12 @@ struct BuildCase
     const char* fieldText;
 };
 
+// Names the case in ctest's output instead of a byte dump.
+void PrintTo(const BuildCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class UpdateDialogBuilt : public UpdateDialogTest, public ::testing::WithParamInterface<BuildCase>
 {
 };
@@ -97,6 +105,12 @@ struct KeyCase
     std::vector<standin::UserAction> actions;
     const char* after;
 };
+
+// Names the case in ctest's output instead of a byte dump.
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class UpdateDialogKeys : public UpdateDialogTest, public ::testing::WithParamInterface<KeyCase>
 {
@@ -194,6 +208,12 @@ struct ButtonCase
     const char* url; // empty: Not Now
 };
 
+// Names the case in ctest's output instead of a byte dump.
+void PrintTo(const ButtonCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class UpdateDialogButtons : public UpdateDialogTest, public ::testing::WithParamInterface<ButtonCase>
 {
 };
@@ -268,6 +288,12 @@ struct DaysCase
     int32_t stored;
     bool warned;
 };
+
+// Names the case in ctest's output instead of a byte dump.
+void PrintTo(const DaysCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class UpdateDialogDays : public UpdateDialogTest, public ::testing::WithParamInterface<DaysCase>
 {

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <numbers>
 
 using hdi::core::Angle;
 
 namespace
 {
-Angle deg(double d) { return Angle(d, hdi::geo::Angle::Units_Degrees); }
+Angle deg(double d)
+{
+    return Angle(d, hdi::geo::Angle::Units_Degrees);
+}
 
 struct TolCase
 {
@@ -16,6 +21,12 @@ struct TolCase
     double a, b, tol;
     bool equal;
 };
+
+// Names the case in ctest's output instead of a byte dump.
+void PrintTo(const TolCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AngleTolerance : public ::testing::TestWithParam<TolCase>
 {
@@ -37,9 +48,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, AngleTolerance,
 
 TEST(Angle, OrderComparesAfterBringingIntoOneTurn)
 {
-    EXPECT_TRUE(deg(-10) > deg(300));  // -10 is 350
-    EXPECT_TRUE(deg(370) < deg(20));   // 370 is 10
-    EXPECT_FALSE(deg(0) < deg(360));   // both 0
+    EXPECT_TRUE(deg(-10) > deg(300)); // -10 is 350
+    EXPECT_TRUE(deg(370) < deg(20));  // 370 is 10
+    EXPECT_FALSE(deg(0) < deg(360));  // both 0
 }
 
 TEST(Angle, SumIsNotBroughtIntoOneTurn)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 using hdi::core::Date;
@@ -25,6 +27,12 @@ struct ReadCase
     const char* text;
     const char* read;
 };
+
+// Names the case in ctest's output instead of a byte dump.
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DateReading : public ::testing::TestWithParam<ReadCase>
 {
@@ -56,6 +64,12 @@ struct AddCase
     Duration by;
     const char* to;
 };
+
+// Names the case in ctest's output instead of a byte dump.
+void PrintTo(const AddCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DateAdding : public ::testing::TestWithParam<AddCase>
 {

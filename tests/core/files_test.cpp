@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -143,6 +145,12 @@ struct CollisionCase
     bool sourceIsFolder;
     bool existingIsFolder;
 };
+
+// Names the case in ctest's output instead of a byte dump.
+void PrintTo(const CollisionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MoveIntoFolderCollision : public FilesTest, public ::testing::WithParamInterface<CollisionCase>
 {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -143,6 +145,12 @@ struct AnswerCase
     const char* expectedBody;
 };
 
+// Names the case in ctest's output instead of a byte dump.
+void PrintTo(const AnswerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class InternetGetAnswers : public InternetGetTest, public ::testing::WithParamInterface<AnswerCase>
 {
 };
@@ -195,6 +203,12 @@ struct ErrorCase
     // A part of the error text that names the cause; empty when libcurl's wording may vary.
     const char* textHas;
 };
+
+// Names the case in ctest's output instead of a byte dump.
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class InternetGetErrors : public InternetGetTest, public ::testing::WithParamInterface<ErrorCase>
 {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -216,6 +218,12 @@ struct KeyCase
     std::vector<standin::UserAction> keys;
     std::vector<std::string> events;
 };
+
+// Names the case in ctest's output instead of a byte dump.
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FieldKeys : public DialogTest, public ::testing::WithParamInterface<KeyCase>
 {

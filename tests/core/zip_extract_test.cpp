@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -114,6 +116,12 @@ struct RefusedCase
     int expected;
 };
 
+// Names the case in ctest's output instead of a byte dump.
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ZipExtractRefused : public ZipExtractTest, public ::testing::WithParamInterface<RefusedCase>
 {
 };
@@ -198,6 +206,12 @@ struct DamageCase
     // The result when it names the cause for sure; 0 for any negative one.
     int expected = 0;
 };
+
+// Names the case in ctest's output instead of a byte dump.
+void PrintTo(const DamageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ZipExtractDamaged : public ZipExtractTest, public ::testing::WithParamInterface<DamageCase>
 {
