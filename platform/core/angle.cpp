@@ -100,9 +100,4 @@ bool Angle::equalWithinTol(const Angle& other, const Angle& tolerance) const
     }
     return diff < tol;
 }
-
-Angle Angle::normalized() const
-{
-    return Angle(oneTurn(radians_));
-}
 } // namespace hdi::core

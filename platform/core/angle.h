@@ -60,9 +60,6 @@ public:
     // below the tolerance. A tolerance of 0 asks for equality.
     bool equalWithinTol(const Angle& other, const Angle& tolerance) const;
 
-    // The value brought into [0, 2pi).
-    Angle normalized() const;
-
 private:
     double radians_ = 0.0;
 };

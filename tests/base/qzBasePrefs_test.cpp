@@ -28,14 +28,6 @@ const char* const kLoadError =
 // 2024-02-28 12:00:00 UTC.
 constexpr int64_t kNoonLeapFebruary = 1709121600;
 
-std::string readText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 unsigned modeOf(const std::filesystem::path& path)
 {
     struct stat info;
@@ -68,7 +60,7 @@ protected:
         std::filesystem::create_directories(productFolder());
         std::ofstream(file(), std::ios::binary) << text;
     }
-    std::string fileText() { return readText(file()); }
+    std::string fileText() { return testsupport::readFileBytes(file()); }
     std::string prefsWith(const std::string& members) { return "{\"Prefs\":{" + members + "}}"; }
 
     // What the host runs at start-up.

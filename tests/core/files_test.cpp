@@ -25,14 +25,6 @@ void writeAll(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::trunc) << text;
 }
 
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> names(const fs::path& folder)
 {
     std::vector<std::string> out;
@@ -105,8 +97,8 @@ TEST_F(FilesTest, TrashKeepsEveryItemUnderAFreshName)
     }
     EXPECT_EQ(names(folders().trash()),
               (std::vector<std::string>{"Kestrin 2.aip", "Kestrin 3.aip", "Kestrin.aip"}));
-    EXPECT_EQ(readAll(folders().trash() / "Kestrin.aip"), "first");
-    EXPECT_EQ(readAll(folders().trash() / "Kestrin 3.aip"), "third");
+    EXPECT_EQ(testsupport::readFileBytes(folders().trash() / "Kestrin.aip"), "first");
+    EXPECT_EQ(testsupport::readFileBytes(folders().trash() / "Kestrin 3.aip"), "third");
 }
 
 TEST_F(FilesTest, TrashTakesAFolderWithItsContentsAndATrailingSeparator)
@@ -114,7 +106,7 @@ TEST_F(FilesTest, TrashTakesAFolderWithItsContentsAndATrailingSeparator)
     fs::create_directories(place() / "Kestrin-16-20Mac" / "inner");
     writeAll(place() / "Kestrin-16-20Mac" / "inner" / "f", "x");
     ASSERT_TRUE(hdi::core::moveToTrash((place() / "Kestrin-16-20Mac").string() + "/"));
-    EXPECT_EQ(readAll(folders().trash() / "Kestrin-16-20Mac" / "inner" / "f"), "x");
+    EXPECT_EQ(testsupport::readFileBytes(folders().trash() / "Kestrin-16-20Mac" / "inner" / "f"), "x");
 }
 
 TEST_F(FilesTest, TrashRefusesWhatItCannotMove)
@@ -187,7 +179,7 @@ TEST_P(MoveIntoFolderCollision, NeverReplacesAnItemOfTheSameName)
     }
     else
     {
-        EXPECT_EQ(readAll(existing), "old");
+        EXPECT_EQ(testsupport::readFileBytes(existing), "old");
     }
 }
 

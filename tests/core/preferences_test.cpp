@@ -17,14 +17,6 @@ using hdi::core::StringPref;
 
 namespace
 {
-std::string readText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 void writeText(const std::filesystem::path& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
@@ -85,7 +77,7 @@ TEST_P(PrefsForm, OneLoadAndSaveWritesTheFileInTheWritersForm)
     Preferences prefs;
     ASSERT_TRUE(prefs.load(path()));
     ASSERT_TRUE(prefs.save(path()));
-    EXPECT_EQ(readText(file()), GetParam().after) << host().dump();
+    EXPECT_EQ(testsupport::readFileBytes(file()), GetParam().after) << host().dump();
     EXPECT_TRUE(strayFiles(file()).empty());
 }
 
@@ -179,7 +171,8 @@ TEST_F(PrefsFileTest, AMissingKeyIsCreatedWithTheDefaultAndSaved)
     EXPECT_TRUE(prefs.getNumber("n", 60, number));
     EXPECT_EQ(number.value(), 60);
     ASSERT_TRUE(prefs.save(path()));
-    EXPECT_NE(readText(file()).find("\"n\":60"), std::string::npos) << readText(file());
+    EXPECT_NE(testsupport::readFileBytes(file()).find("\"n\":60"), std::string::npos)
+        << testsupport::readFileBytes(file());
 }
 
 TEST_F(PrefsFileTest, AKeyOfAnotherTypeStaysAsStoredWhateverIsWrittenThroughTheHandle)
@@ -192,7 +185,8 @@ TEST_F(PrefsFileTest, AKeyOfAnotherTypeStaysAsStoredWhateverIsWrittenThroughTheH
     EXPECT_TRUE(number.setValue(12));
     EXPECT_EQ(number.value(), 12);
     ASSERT_TRUE(prefs.save(path()));
-    EXPECT_NE(readText(file()).find("\"n\":\"sixty\""), std::string::npos) << readText(file());
+    EXPECT_NE(testsupport::readFileBytes(file()).find("\"n\":\"sixty\""), std::string::npos)
+        << testsupport::readFileBytes(file());
 }
 
 TEST_F(PrefsFileTest, ARealWrittenBackAsAnIntegerLosesItsPoint)
@@ -204,7 +198,8 @@ TEST_F(PrefsFileTest, ARealWrittenBackAsAnIntegerLosesItsPoint)
     prefs.getNumber("n", 60, number);
     number.setValue(number.value());
     ASSERT_TRUE(prefs.save(path()));
-    EXPECT_NE(readText(file()).find("\"n\":61\n"), std::string::npos) << readText(file());
+    EXPECT_NE(testsupport::readFileBytes(file()).find("\"n\":61\n"), std::string::npos)
+        << testsupport::readFileBytes(file());
 }
 
 TEST_F(PrefsFileTest, TextWithEscapesSurvivesASaveAndAReload)
@@ -221,7 +216,7 @@ TEST_F(PrefsFileTest, TextWithEscapesSurvivesASaveAndAReload)
     ASSERT_TRUE(again.load(path()));
     StringPref read;
     EXPECT_TRUE(again.getString("s", "", read));
-    EXPECT_EQ(read.value(), tricky) << readText(file());
+    EXPECT_EQ(read.value(), tricky) << testsupport::readFileBytes(file());
     NumberPref count;
     again.getNumber("SaveCount", 0, count);
     EXPECT_EQ(count.value(), 1) << "the file was read as a new document";

@@ -41,13 +41,7 @@ protected:
         std::filesystem::create_directories(file().parent_path());
         std::ofstream(file(), std::ios::binary) << text;
     }
-    std::string fileText()
-    {
-        std::ifstream in(file(), std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
+    std::string fileText() { return testsupport::readFileBytes(file()); }
     void startUp(qz::qzPrefs& prefs)
     {
         prefs.resetToDefaults();

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace testsupport
 {
@@ -37,4 +38,7 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The whole file as bytes; empty when it cannot be read.
+std::string readFileBytes(const std::filesystem::path& path);
 } // namespace testsupport

@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace testsupport
 {
 void writeZip(const std::filesystem::path& path, const std::vector<ZipEntry>& entries)
@@ -45,11 +42,4 @@ std::string zipBytes(const std::vector<ZipEntry>& entries)
     return readFileBytes(path);
 }
 
-std::string readFileBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 } // namespace testsupport

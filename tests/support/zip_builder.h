@@ -23,5 +23,4 @@ void writeZip(const std::filesystem::path& path, const std::vector<ZipEntry>& en
 // The archive as bytes, written through a temporary file.
 std::string zipBytes(const std::vector<ZipEntry>& entries);
 
-std::string readFileBytes(const std::filesystem::path& path);
 } // namespace testsupport
