@@ -135,7 +135,8 @@ protected:
             }
             if (it->is_symlink())
             {
-                line += " -> " + fs::read_symlink(p).string();
+                line += " -> ";
+                line += fs::read_symlink(p).string();
             }
             else if (emptyFolder)
             {
@@ -143,7 +144,10 @@ protected:
             }
             else if (fs::file_size(p) <= 16 && p.extension() != ".zip")
             {
-                line += "=" + testsupport::readFileBytes(p);
+                // Appended piecewise: "=" + text inserts at the front, which GCC 12 at -O3 misreads
+                // as an overlapping copy.
+                line += '=';
+                line += testsupport::readFileBytes(p);
             }
             out.push_back(line);
         }
