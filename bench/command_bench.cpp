@@ -6,7 +6,8 @@
 #include "platform/core/host_link.h"
 #include "platform/host/documents.h"
 #include "platform/host/host.h"
-#include "squaring/plugin.h"
+#include "squaring/dominantAxis.h"
+#include "squaring/squareCommand.h"
 #include "tests/support/host_fixture.h"
 
 #include <benchmark/benchmark.h>
@@ -99,11 +100,10 @@ void BM_Command(benchmark::State& state)
     const int64_t anchors = state.range(0);
     const auto mode = static_cast<SquareMode>(state.range(1));
     World world(anchors);
-    panel::Plugin plugin;
     const int64_t before = allocationCount();
     for (auto _ : state)
     {
-        plugin.squareSelectedPaths(mode);
+        squaring::squareSelectedPaths(mode);
     }
     perAnchor(state, anchors, allocationCount() - before);
 }
@@ -157,8 +157,7 @@ void BM_FloorThroughFramework(benchmark::State& state)
 {
     const int64_t anchors = state.range(0);
     World world(anchors);
-    panel::Plugin plugin;
-    std::vector<hdi::core::Art*> arts = plugin.selectedPaths();
+    std::vector<hdi::core::Art*> arts = squaring::selectedPaths();
     std::vector<hdi::core::ArtboardSegPoint> segs;
     segs.reserve(1);
     const int64_t before = allocationCount();
@@ -212,12 +211,11 @@ void BM_DominantAxis(benchmark::State& state)
 {
     const int64_t anchors = state.range(0);
     World world(anchors);
-    panel::Plugin plugin;
-    std::vector<hdi::core::Art*> arts = plugin.selectedPaths();
+    std::vector<hdi::core::Art*> arts = squaring::selectedPaths();
     const int64_t before = allocationCount();
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(plugin.dominantAxisAngle(arts));
+        benchmark::DoNotOptimize(squaring::dominantAxisAngle(arts));
     }
     perAnchor(state, anchors, allocationCount() - before);
     for (hdi::core::Art* art : arts)

@@ -1,9 +1,11 @@
-#include "squaring/plugin.h"
+#include "squaring/dominantAxis.h"
+
+#include "squaring/sideWalk.h"
 
 #include <cmath>
 #include <cstdint>
 
-namespace panel
+namespace squaring
 {
 namespace
 {
@@ -20,7 +22,7 @@ constexpr int kBinCount = 8;
 constexpr double kTolerance = 5.0;
 } // namespace
 
-double Plugin::dominantAxisAngle(const std::vector<hdi::core::Art*>& arts)
+double dominantAxisAngle(const std::vector<hdi::core::Art*>& arts)
 {
     DirectionBin bins[kBinCount] = {};
     int16_t binsInUse = 0;
@@ -41,58 +43,53 @@ double Plugin::dominantAxisAngle(const std::vector<hdi::core::Art*>& arts)
             continue;
         }
         // A segment the host does not give leaves the path's remaining sides out.
-        if (!art->readPathSegments(path, closed ? static_cast<int16_t>(n - 1) : 0, 1, segs))
-        {
-            continue;
-        }
-        hdi::core::ArtboardPoint p = segs.front().p;
-        for (int16_t i = closed ? 0 : 1; i < n; ++i)
-        {
-            if (!art->readPathSegments(path, i, 1, segs))
-            {
-                break;
-            }
-            const hdi::core::ArtboardPoint q = segs.front().p;
-            if (!p.equalWithinTol(q, 0.5))
-            {
-                const int64_t w = static_cast<int64_t>(p.distanceTo(q));
-                double d = p.angleTo(q).asDegrees();
-                if (d < 0.0)
-                {
-                    d += 360.0;
-                }
-                while (d > 90.0)
-                {
-                    d -= 90.0;
-                }
-                for (int k = 0; k < kBinCount; ++k)
-                {
-                    DirectionBin& bin = bins[k];
-                    if (k == binsInUse)
-                    {
-                        bin.angle = static_cast<float>(d);
-                        bin.count = 1;
-                        bin.weight = w;
-                        ++binsInUse;
-                        break;
-                    }
-                    const float a = bin.angle;
-                    // A bin near 0 draws in a side just below 90 as a small negative direction.
-                    if (a <= 5.0f && d + kTolerance > 90.0)
-                    {
-                        d -= 90.0;
-                    }
-                    if (std::fabs(static_cast<double>(a) - d) <= kTolerance)
-                    {
-                        bin.angle = static_cast<float>(a + (d - a) / static_cast<double>(bin.count + 1));
-                        ++bin.count;
-                        bin.weight += w;
-                        break;
-                    }
-                }
-            }
-            p = q;
-        }
+        walkSides(*art, path, n, closed, segs,
+                  [&](const hdi::core::ArtboardSegPoint& previous, const hdi::core::ArtboardSegPoint& current,
+                      int16_t, int16_t)
+                  {
+                      const hdi::core::ArtboardPoint& p = previous.p;
+                      const hdi::core::ArtboardPoint& q = current.p;
+                      if (sameAnchor(p, q))
+                      {
+                          return;
+                      }
+                      const int64_t w = static_cast<int64_t>(p.distanceTo(q));
+                      double d = p.angleTo(q).asDegrees();
+                      if (d < 0.0)
+                      {
+                          d += 360.0;
+                      }
+                      while (d > 90.0)
+                      {
+                          d -= 90.0;
+                      }
+                      for (int k = 0; k < kBinCount; ++k)
+                      {
+                          DirectionBin& bin = bins[k];
+                          if (k == binsInUse)
+                          {
+                              bin.angle = static_cast<float>(d);
+                              bin.count = 1;
+                              bin.weight = w;
+                              ++binsInUse;
+                              return;
+                          }
+                          const float a = bin.angle;
+                          // A bin near 0 draws in a side just below 90 as a small negative direction.
+                          if (a <= 5.0f && d + kTolerance > 90.0)
+                          {
+                              d -= 90.0;
+                          }
+                          if (std::fabs(static_cast<double>(a) - d) <= kTolerance)
+                          {
+                              bin.angle =
+                                  static_cast<float>(a + (d - a) / static_cast<double>(bin.count + 1));
+                              ++bin.count;
+                              bin.weight += w;
+                              return;
+                          }
+                      }
+                  });
     }
 
     double result = 0.0;
@@ -107,4 +104,4 @@ double Plugin::dominantAxisAngle(const std::vector<hdi::core::Art*>& arts)
     }
     return result;
 }
-} // namespace panel
+} // namespace squaring

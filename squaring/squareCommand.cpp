@@ -1,18 +1,19 @@
-#include "squaring/plugin.h"
+#include "squaring/squareCommand.h"
 
 #include "base/helpers.h"
 #include "platform/core/host_app.h"
+#include "squaring/dominantAxis.h"
 #include "squaring/qzPrefs.h"
+#include "squaring/sideWalk.h"
 
 #include <memory>
 
-namespace panel
+namespace squaring
 {
 namespace
 {
 constexpr const char* kTagName = "RARevovEzurivoz";
 constexpr const char* kTagType = "string";
-constexpr double kSameTolerance = 0.5;
 
 void collapseHandles(hdi::core::ArtboardSegPoint& seg, const hdi::core::ArtboardPoint& at)
 {
@@ -24,7 +25,7 @@ void collapseHandles(hdi::core::ArtboardSegPoint& seg, const hdi::core::Artboard
 // Moves P and Q onto one axis when the side between them lies within 22.5 degrees of it.
 void straightenSide(hdi::core::ArtboardPoint& p, hdi::core::ArtboardPoint& q)
 {
-    if (p.equalWithinTol(q, kSameTolerance))
+    if (sameAnchor(p, q))
     {
         return;
     }
@@ -54,44 +55,26 @@ void straightenSide(hdi::core::ArtboardPoint& p, hdi::core::ArtboardPoint& q)
 bool squarePathSegments(hdi::core::Art& art, hdi::core::ArtPath* path, int16_t n, bool straighten,
                         std::vector<hdi::core::ArtboardSegPoint>& segs)
 {
-    const bool closed = art.isClosedPath(path);
-    segs.clear();
-    if (!art.readPathSegments(path, closed ? static_cast<int16_t>(n - 1) : 0, 1, segs) || segs.empty())
-    {
-        return false;
-    }
-    hdi::core::ArtboardSegPoint previous = segs.front();
-    hdi::core::ArtboardPoint p = previous.p;
-    collapseHandles(previous, p);
+    return walkSides(art, path, n, art.isClosedPath(path), segs,
+                     [&](hdi::core::ArtboardSegPoint& previous, hdi::core::ArtboardSegPoint& current,
+                         int16_t previousIndex, int16_t currentIndex)
+                     {
+                         hdi::core::ArtboardPoint p = previous.p;
+                         hdi::core::ArtboardPoint q = current.p;
+                         if (straighten)
+                         {
+                             straightenSide(p, q);
+                         }
+                         collapseHandles(current, q);
+                         segs.clear();
+                         segs.push_back(current);
+                         art.writePathSegments(path, currentIndex, segs);
 
-    for (int16_t i = closed ? 0 : 1; i < n; ++i)
-    {
-        segs.clear();
-        if (!art.readPathSegments(path, i, 1, segs) || segs.empty())
-        {
-            return false;
-        }
-        hdi::core::ArtboardSegPoint current = segs.front();
-        hdi::core::ArtboardPoint q = current.p;
-        if (straighten)
-        {
-            straightenSide(p, q);
-        }
-
-        collapseHandles(current, q);
-        segs.clear();
-        segs.push_back(current);
-        art.writePathSegments(path, i, segs);
-
-        collapseHandles(previous, p);
-        segs.clear();
-        segs.push_back(previous);
-        art.writePathSegments(path, i == 0 ? static_cast<int16_t>(n - 1) : static_cast<int16_t>(i - 1), segs);
-
-        p = q;
-        previous = current;
-    }
-    return true;
+                         collapseHandles(previous, p);
+                         segs.clear();
+                         segs.push_back(previous);
+                         art.writePathSegments(path, previousIndex, segs);
+                     });
 }
 
 void tagPath(hdi::core::Art& art, const std::string& value)
@@ -128,7 +111,7 @@ struct SelectionOwner
 };
 } // namespace
 
-void Plugin::squareSelectedPaths(SquareMode mode)
+void squareSelectedPaths(SquareMode mode)
 {
     hdi::core::HostApp* app = hdi::core::HostApp::instance();
     if (app->documentCount() == 0)
@@ -189,7 +172,7 @@ void Plugin::squareSelectedPaths(SquareMode mode)
     }
 }
 
-std::vector<hdi::core::Art*> Plugin::selectedPaths()
+std::vector<hdi::core::Art*> selectedPaths()
 {
     hdi::core::CurrentDocument* doc = hdi::core::HostApp::instance()->currentDocument();
     if (doc == nullptr)
@@ -201,7 +184,7 @@ std::vector<hdi::core::Art*> Plugin::selectedPaths()
     return doc->matchingArt(specs);
 }
 
-hdi::core::ArtboardPoint Plugin::selectionCenter(const std::vector<hdi::core::Art*>& arts)
+hdi::core::ArtboardPoint selectionCenter(const std::vector<hdi::core::Art*>& arts)
 {
     if (arts.empty())
     {
@@ -220,4 +203,4 @@ hdi::core::ArtboardPoint Plugin::selectionCenter(const std::vector<hdi::core::Ar
     }
     return united.center();
 }
-} // namespace panel
+} // namespace squaring

@@ -1,4 +1,4 @@
-#include "squaring/plugin.h"
+#include "squaring/dominantAxis.h"
 
 #include "tests/support/doc_builder.h"
 
@@ -61,8 +61,7 @@ TEST_P(DominantAxis, Estimate)
     {
         arts.push_back(&path(text));
     }
-    panel::Plugin plugin;
-    EXPECT_NEAR(plugin.dominantAxisAngle(artsOf(arts)), GetParam().expected, 1e-4) << host().dump();
+    EXPECT_NEAR(squaring::dominantAxisAngle(artsOf(arts)), GetParam().expected, 1e-4) << host().dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,8 +99,7 @@ TEST_F(DominantAxisOf, PassesOverArtWithoutAPathPart)
     standin::HostArt& line = path("0,0 0,100");
     std::vector<hdi::core::Art*> arts = artsOf({&group, nullptr, &line});
     arts.push_back(keep(new hdi::core::Art()));
-    panel::Plugin plugin;
-    EXPECT_NEAR(plugin.dominantAxisAngle(arts), 90.0, 1e-9);
+    EXPECT_NEAR(squaring::dominantAxisAngle(arts), 90.0, 1e-9);
 }
 
 TEST_F(DominantAxisOf, ReadsOneSegmentAtATimeAndChangesNothing)
@@ -109,8 +107,7 @@ TEST_F(DominantAxisOf, ReadsOneSegmentAtATimeAndChangesNothing)
     standin::HostArt& open = path("0,0 100,0 100,100 0,100");
     standin::HostArt& closed = path("0,0 100,0 100,100 0,100 z");
     const std::string before = standin::pathText(closed);
-    panel::Plugin plugin;
-    plugin.dominantAxisAngle(artsOf({&open, &closed}));
+    squaring::dominantAxisAngle(artsOf({&open, &closed}));
     EXPECT_EQ(open.segmentReads, 4);
     EXPECT_EQ(closed.segmentReads, 5);
     EXPECT_EQ(open.segmentWrites + closed.segmentWrites, 0);
@@ -122,8 +119,7 @@ TEST_F(DominantAxisOf, LeavesOutThePathRestWhenTheHostGivesNoSegment)
     // The third anchor cannot be read: only the first, rightward side counts.
     standin::HostArt& broken = path("0,0 100,0 100,300 0,300");
     broken.failReadsAt = 2;
-    panel::Plugin plugin;
-    EXPECT_EQ(plugin.dominantAxisAngle(artsOf({&broken})), 0.0);
+    EXPECT_EQ(squaring::dominantAxisAngle(artsOf({&broken})), 0.0);
     EXPECT_EQ(broken.segmentReads, 2);
 }
 } // namespace

@@ -1,4 +1,4 @@
-#include "squaring/plugin.h"
+#include "squaring/squareCommand.h"
 
 #include "platform/host/host.h"
 #include "squaring/qzPrefs.h"
@@ -22,7 +22,7 @@ constexpr const char* kTag = "RARevovEzurivoz";
 class SquareCommand : public testsupport::DocFixture
 {
 protected:
-    void run(int mode) { plugin.squareSelectedPaths(static_cast<SquareMode>(mode)); }
+    void run(int mode) { squaring::squareSelectedPaths(static_cast<SquareMode>(mode)); }
 
     // The art carries the same tag value as tag (of type "string") and as dictionary entry.
     ::testing::AssertionResult taggedWith(const standin::HostArt& art, const std::string& value)
@@ -35,8 +35,6 @@ protected:
         return ::testing::AssertionFailure() << "expected tag and entry \"" << value << "\"\n"
                                              << host().dump();
     }
-
-    panel::Plugin plugin;
 };
 
 // ---- exact results ------------------------------------------------------------------------------
@@ -400,9 +398,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SquareCommand, SelectionCenterIsTheMiddleOfTheUnitedBounds)
 {
-    EXPECT_EQ(plugin.selectionCenter({}), hdi::core::ArtboardPoint(0, 0));
+    EXPECT_EQ(squaring::selectionCenter({}), hdi::core::ArtboardPoint(0, 0));
     standin::HostArt& a = path("10,20 30,40");
     standin::HostArt& b = path("-50,100 0,60");
-    EXPECT_EQ(plugin.selectionCenter(artsOf({&a, &b})), hdi::core::ArtboardPoint(-10, 60));
+    EXPECT_EQ(squaring::selectionCenter(artsOf({&a, &b})), hdi::core::ArtboardPoint(-10, 60));
 }
 } // namespace
