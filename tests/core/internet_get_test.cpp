@@ -289,8 +289,12 @@ int closedPort()
 
 TEST_F(InternetGetTest, UnreachableNetworkSaysOffline)
 {
-    const std::string refused = "https://127.0.0.1:" + std::to_string(closedPort()) + "/x";
-    for (const std::string& address : {refused, std::string("https://nowhere.invalid/x")})
+    // By address, and by a name that the host's address map sends to the same closed port: neither
+    // needs a name server, so the case holds on a machine without any network.
+    const std::string port = std::to_string(closedPort());
+    host().networkSettings().connectTo.push_back("nowhere.invalid:443:127.0.0.1:" + port);
+    for (const std::string& address :
+         {"https://127.0.0.1:" + port + "/x", std::string("https://nowhere.invalid/x")})
     {
         SCOPED_TRACE(address);
         owner_.deliveries.clear();
