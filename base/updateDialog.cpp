@@ -166,8 +166,7 @@ void qzBasePrefs::onGetUpdate()
     updateDialog.dismiss();
     savePreferences();
 
-    constexpr int32_t kOptionKey = 2;
-    const std::string folder = (modifiers & kOptionKey) != 0 ? "macbeta" : "mac";
+    const std::string folder = (modifiers & hdi::core::optionKey) != 0 ? "macbeta" : "mac";
     downloadBaseName = std::string(settings::productName) + std::to_string(settings::productMajorVersion) +
                        "-" + numberToText(hdi::core::HostApp::instance()->majorVersion(), 0) + "Mac";
     downloadUrl = std::string(settings::updateServerAddress) + "/software/plugins/" + folder + "/" +

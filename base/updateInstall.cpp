@@ -22,12 +22,6 @@ namespace
 {
 using Callback = hdi::core::__Callback<qzBasePrefs>;
 
-// Host folder kinds.
-constexpr int32_t kPluginsFolderKind = 20;
-constexpr int32_t kWorkFolderKind = 1060;
-constexpr int32_t kToolsFolderKind = 1030;
-constexpr int32_t kDocumentsFolderKind = 170;
-
 // The only Plug-ins folder mode the automatic install writes into.
 constexpr uint16_t kOpenFolderMode = 040777;
 // The read-me folder lies in the user's own Documents: nobody else needs to write there.
@@ -165,10 +159,10 @@ void qzBasePrefs::installUpdate(std::string body)
 
     const std::string product = settings::productName;
     InstallPaths p;
-    p.pluginsFolder = app->folderPath(kPluginsFolderKind);
-    p.workFolder = app->folderPath(kWorkFolderKind);
-    p.toolsFolder = app->folderPath(kToolsFolderKind);
-    p.readMeFolder = app->folderPath(kDocumentsFolderKind) + "Quazel plugins/";
+    p.pluginsFolder = app->folderPath(hdi::core::pluginsFolder);
+    p.workFolder = app->folderPath(hdi::core::hostWorkFolder);
+    p.toolsFolder = app->folderPath(hdi::core::pluginToolsFolder);
+    p.readMeFolder = app->folderPath(hdi::core::documentsFolder) + "Quazel plugins/";
     p.doneMessage =
         "Your " + product +
         " plugin has been updated. It will become active next time you launch Adobe Illustrator.\n\n"

@@ -1,6 +1,8 @@
 // The framework's view of the running host application.
 #pragma once
 
+#include "platform/core/suites.h"
+
 #include <cstdint>
 #include <string>
 
@@ -18,6 +20,15 @@ public:
     bool putInteger(const std::string& prefix, const std::string& name, int32_t value);
     bool getReal(const std::string& prefix, const std::string& name, double& out) const;
     bool putReal(const std::string& prefix, const std::string& name, double value);
+};
+
+// Host folders, as folderPath takes them.
+enum FolderKind : int32_t
+{
+    pluginsFolder = standin_api::kFolderPlugins,
+    documentsFolder = standin_api::kFolderDocuments,
+    pluginToolsFolder = standin_api::kFolderPluginTools,
+    hostWorkFolder = standin_api::kFolderHostWork
 };
 
 class HostApp

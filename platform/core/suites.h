@@ -25,37 +25,38 @@
 #include <string>
 #include <vector>
 
-extern "C" {
-typedef int32_t SPErr;
-enum : SPErr
+extern "C"
 {
-    kSPNoError = 0,
-    kSPSuiteNotFound = 0x53214664, // 'S!Fd'
-    kSPBadParameterError = 0x50617221
-};
+    typedef int32_t SPErr;
+    enum : SPErr
+    {
+        kSPNoError = 0,
+        kSPSuiteNotFound = 0x53214664, // 'S!Fd'
+        kSPBadParameterError = 0x50617221
+    };
 
-// Opaque host handles.
-typedef struct _AIArt* AIArtHandle;
+    // Opaque host handles.
+    typedef struct _AIArt* AIArtHandle;
 
 #define kSPBasicSuite "SP Basic Suite"
 #define kSPBasicSuiteVersion 1
 
-struct SPBasicSuite
-{
-    // Fills *suite with the named suite's table or interface; kSPSuiteNotFound when not offered.
-    SPErr (*AcquireSuite)(const char* name, int32_t version, const void** suite);
-    // Gives back one acquisition of the named suite.
-    SPErr (*ReleaseSuite)(const char* name, int32_t version);
-};
+    struct SPBasicSuite
+    {
+        // Fills *suite with the named suite's table or interface; kSPSuiteNotFound when not offered.
+        SPErr (*AcquireSuite)(const char* name, int32_t version, const void** suite);
+        // Gives back one acquisition of the named suite.
+        SPErr (*ReleaseSuite)(const char* name, int32_t version);
+    };
 
 #define kAITagSuite "AI Tag Suite"
 #define kAITagSuiteVersion 1004
 
-struct AITagSuite
-{
-    // Sets (or replaces) the tag of that name on the art; all texts are null-terminated UTF-8.
-    SPErr (*SetTag)(AIArtHandle art, const char* name, const char* type, const char* value);
-};
+    struct AITagSuite
+    {
+        // Sets (or replaces) the tag of that name on the art; all texts are null-terminated UTF-8.
+        SPErr (*SetTag)(AIArtHandle art, const char* name, const char* type, const char* value);
+    };
 }
 
 namespace standin_api
@@ -153,6 +154,36 @@ inline constexpr const char* kWidgetCheckbox = "checkbox";
 inline constexpr const char* kWidgetTextField = "text field";
 inline constexpr const char* kWidgetButton = "button";
 
+// Widget attributes (setAttribute) and their values.
+inline constexpr const char* kAttrBold = "bold";                    // 0 or 1
+inline constexpr const char* kAttrAlignment = "alignment";          // kAlign...
+inline constexpr const char* kAttrButtonType = "button type";       // kButtonType...
+inline constexpr const char* kAttrImage = "image";                  // picture id, normal state
+inline constexpr const char* kAttrRolloverImage = "rollover image"; // picture id under the pointer
+
+enum : int32_t
+{
+    kAlignLeft = 10,
+    kAlignCenter = 20,
+    kAlignRight = 30
+};
+
+enum : int32_t
+{
+    kButtonTypeCancel = 10,  // pressed by Command-period
+    kButtonTypeDefault = 20, // pressed by Return
+    kButtonTypePlain = 30    // no key equivalent
+};
+
+// Modifier key bits (modifierKeys).
+enum : int32_t
+{
+    kModifierShift = 1,
+    kModifierOption = 2,
+    kModifierControl = 4,
+    kModifierCommand = 8
+};
+
 struct UIFrame
 {
     double x = 0.0;
@@ -201,14 +232,13 @@ public:
     // Check box state: 1 on, 0 off, -1 mixed.
     virtual int32_t state(UIHandle widget) = 0;
     virtual bool setState(UIHandle widget, int32_t state) = 0;
-    // Look and key equivalents: "bold" (0/1), "alignment" (10 left, 20 centred, 30 right),
-    // "button type" (10 cancel, 20 default, 30 none), "image" (the normal picture id).
+    // Look and key equivalents: one of the kAttr... names with its value.
     virtual bool setAttribute(UIHandle widget, const std::string& name, int32_t value) = 0;
     // The characters, as UTF-8, of the key press behind the change being reported; empty when no
     // key press caused it.
     virtual std::string lastKeyText(UIHandle widget) = 0;
 
-    // Modifier keys held now: 1 Shift, 2 Option, 4 Control, 8 Command.
+    // Modifier keys held now, as kModifier... bits.
     virtual int32_t modifierKeys() = 0;
 
 protected:

@@ -206,13 +206,13 @@ Label::Label(const Point& origin, const std::string& text, double width)
 Label::Label(const Rect& frame, const ImageWithRolloverIDs& ids)
     : Widget(make(standin_api::kWidgetImageLabel, frame, std::string()))
 {
-    setAttribute("image", ids.normal);
-    setAttribute("rollover image", ids.rollover);
+    setAttribute(standin_api::kAttrImage, ids.normal);
+    setAttribute(standin_api::kAttrRolloverImage, ids.rollover);
 }
 
 bool Label::setBold(bool bold)
 {
-    return setAttribute("bold", bold ? 1 : 0);
+    return setAttribute(standin_api::kAttrBold, bold ? 1 : 0);
 }
 
 Checkbox::Checkbox(const Point& origin, const std::string& title, int32_t state, double width)
@@ -240,7 +240,7 @@ TextField::TextField(const Point& origin, const std::string& text, double width)
 
 bool TextField::setAlignment(int32_t alignment)
 {
-    return setAttribute("alignment", alignment);
+    return setAttribute(standin_api::kAttrAlignment, alignment);
 }
 
 bool TextField::setValueChangedCallback(const Callback& cb)
@@ -276,7 +276,7 @@ Button::Button(const Point& origin, const std::string& title, double width)
 
 bool Button::setType(int32_t type)
 {
-    return setAttribute("button type", type);
+    return setAttribute(standin_api::kAttrButtonType, type);
 }
 
 // ---- ModalDialog ----------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "platform/core/callback.h"
 #include "platform/core/geometry.h"
+#include "platform/core/suites.h"
 
 #include <cstdint>
 #include <memory>
@@ -96,9 +97,9 @@ class TextField : public Widget
 public:
     enum Alignment : int32_t
     {
-        leftAlign = 10,
-        centerAlign = 20,
-        rightAlign = 30
+        leftAlign = standin_api::kAlignLeft,
+        centerAlign = standin_api::kAlignCenter,
+        rightAlign = standin_api::kAlignRight
     };
 
     TextField() = default;
@@ -119,9 +120,9 @@ class Button : public Widget
 public:
     enum Type : int32_t
     {
-        cancelButton = 10,  // pressed by Command-period
-        defaultButton = 20, // pressed by Return
-        plainButton = 30    // no key equivalent
+        cancelButton = standin_api::kButtonTypeCancel,   // pressed by Command-period
+        defaultButton = standin_api::kButtonTypeDefault, // pressed by Return
+        plainButton = standin_api::kButtonTypePlain      // no key equivalent
     };
 
     Button() = default;
@@ -154,6 +155,15 @@ private:
     std::shared_ptr<DialogRecord> record_;
 };
 
-// Modifier keys held at the moment of the call: 1 Shift, 2 Option, 4 Control, 8 Command.
+// Modifier key bits of currentModifierKeys.
+enum ModifierKey : int32_t
+{
+    shiftKey = standin_api::kModifierShift,
+    optionKey = standin_api::kModifierOption,
+    controlKey = standin_api::kModifierControl,
+    commandKey = standin_api::kModifierCommand
+};
+
+// Modifier keys held at the moment of the call, as ModifierKey bits.
 int32_t currentModifierKeys();
 } // namespace hdi::core

@@ -53,8 +53,8 @@ TEST_F(UpdateDialogTest, ReadsAsOneSentenceUnderTheMessage)
     EXPECT_EQ(d->widgets[0].frame.height, 96);
     EXPECT_EQ(d->widgets[0].attributes.at("bold"), 0);
     EXPECT_EQ(d->widgets[2].attributes.at("alignment"), 20);
-    EXPECT_EQ(d->widgets[4].attributes.at("button type"), 10);
-    EXPECT_EQ(d->widgets[5].attributes.at("button type"), 20);
+    EXPECT_EQ(d->widgets[4].attributes.at(standin_api::kAttrButtonType), standin_api::kButtonTypeCancel);
+    EXPECT_EQ(d->widgets[5].attributes.at(standin_api::kAttrButtonType), standin_api::kButtonTypeDefault);
 }
 
 struct BuildCase

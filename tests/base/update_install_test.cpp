@@ -286,7 +286,7 @@ TEST_P(UpdateInstallExits, LeaveTheFoldersTheTrashAndTheBrowserAsExpected)
     fs::permissions(folders().plugins(), c.pluginsMode);
     if (c.pluginsFolderHidden)
     {
-        folders().hide(20);
+        folders().hide(standin_api::kFolderPlugins);
     }
     if (c.documentsMissing)
     {
@@ -501,7 +501,7 @@ TEST_F(UpdateInstallTest, AFailedInstallDoesNotBringBackAPluginParkedEarlier)
         fs::remove_all(folders().documents());
         if (hidePlugins)
         {
-            folders().hide(20);
+            folders().hide(standin_api::kFolderPlugins);
         }
         serveArchive(zipBytes(updateEntries("new")));
         download();

@@ -64,7 +64,7 @@ TEST_F(FilesTest, FolderPathsByKindEndWithASeparator)
     EXPECT_EQ(HostApp::instance()->folderPath(1030),
               HostApp::instance()->folderPath(20) + "Tools.localized/");
     EXPECT_EQ(HostApp::instance()->folderPath(12345), "");
-    folders().hide(20);
+    folders().hide(standin_api::kFolderPlugins);
     EXPECT_EQ(HostApp::instance()->folderPath(20), "") << "no folder gives an empty path, not \"/\"";
 }
 

@@ -132,7 +132,8 @@ TEST_F(DialogTest, ShowingRecordsWhatTheUserSawCentredOnScreen)
     EXPECT_TRUE(s.opened.widgets[0].focused);
     EXPECT_EQ(s.opened.widgets[1].state, 1);
     EXPECT_EQ(s.closed.widgets[0].text, "6");
-    EXPECT_EQ(s.opened.widgets[3].attributes.at("button type"), 10);
+    EXPECT_EQ(s.opened.widgets[3].attributes.at(standin_api::kAttrButtonType),
+              standin_api::kButtonTypeCancel);
 }
 
 TEST_F(DialogTest, PostedWorkRunsBetweenActionsInsideTheModalRun)
