@@ -96,10 +96,10 @@ Host::Host(std::filesystem::path root)
     loadPrefs();
     offerSuite(standin_api::kAppSuite, standin_api::kAppSuiteVersion,
                static_cast<standin_api::AppSuite*>(appSuite_.get()));
-    dialogs_ = std::make_unique<Dialogs>();
-    dialogs_->setIdleWork([this] { loop_->runPending(); });
+    ui_ = std::make_unique<UserInterface>();
+    ui_->dialogs().setIdleWork([this] { loop_->runPending(); });
     offerSuite(standin_api::kUISuite, standin_api::kUISuiteVersion,
-               static_cast<standin_api::UISuite*>(dialogs_.get()));
+               static_cast<standin_api::UISuite*>(ui_.get()));
     folders_ = std::make_unique<Folders>(root_);
     offerSuite(standin_api::kFolderSuite, standin_api::kFolderSuiteVersion,
                static_cast<standin_api::FolderSuite*>(folders_.get()));
@@ -114,7 +114,10 @@ Host::Host(std::filesystem::path root)
     documents_ = std::make_unique<Documents>(*this);
 }
 
-Host::~Host() { gCurrent = nullptr; }
+Host::~Host()
+{
+    gCurrent = nullptr;
+}
 
 bool Host::openUrl(const std::string& url)
 {
@@ -136,16 +139,25 @@ void Host::popContext()
     --contextDepth_;
 }
 
-Host* Host::current() { return gCurrent; }
+Host* Host::current()
+{
+    return gCurrent;
+}
 
-const SPBasicSuite* Host::basicSuite() const { return &kBasic; }
+const SPBasicSuite* Host::basicSuite() const
+{
+    return &kBasic;
+}
 
 void Host::offerSuite(const std::string& name, int32_t version, const void* suite)
 {
     suites_[{name, version}] = suite;
 }
 
-void Host::withdrawSuite(const std::string& name, int32_t version) { suites_.erase({name, version}); }
+void Host::withdrawSuite(const std::string& name, int32_t version)
+{
+    suites_.erase({name, version});
+}
 
 int Host::acquiredCount(const std::string& name) const
 {
@@ -182,7 +194,9 @@ bool Host::getIntegerPref(const std::string& prefix, const std::string& name, in
         return false;
     }
     auto it = prefs_.find({prefix, name});
-    out = it == prefs_.end() ? 0 : (it->second.isReal ? static_cast<int32_t>(it->second.real) : it->second.integer);
+    out = it == prefs_.end()
+              ? 0
+              : (it->second.isReal ? static_cast<int32_t>(it->second.real) : it->second.integer);
     return true;
 }
 
@@ -306,12 +320,15 @@ bool Host::savePrefs() const
     return static_cast<bool>(out);
 }
 
-void Host::failPrefReads(const std::string& prefix, const std::string& name) { failingPrefs_.insert({prefix, name}); }
+void Host::failPrefReads(const std::string& prefix, const std::string& name)
+{
+    failingPrefs_.insert({prefix, name});
+}
 
 void Host::showAlert(const std::string& message)
 {
     alerts_.push_back(message);
-    dialogs_->noteAlert(message);
+    ui_->dialogs().noteAlert(message);
     if (alertResponder_)
     {
         alertResponder_(message);
@@ -336,7 +353,7 @@ std::string Host::dump() const
     }
     out << folders_->dump();
     out << menus_->dump();
-    out << dialogs_->dump();
+    out << ui_->dump();
     out << documents_->dump();
     out << "host preferences:\n";
     for (const auto& [key, v] : prefs_)

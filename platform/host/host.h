@@ -8,6 +8,8 @@
 #include "platform/host/event_loop.h"
 #include "platform/host/folders.h"
 #include "platform/host/menus.h"
+#include "platform/host/user_interface.h"
+#include "platform/host/widget_store.h"
 
 #include <filesystem>
 #include <functional>
@@ -70,7 +72,10 @@ public:
     void showAlert(const std::string& message);
     const std::vector<std::string>& alerts() const { return alerts_; }
     // Tests may answer alerts themselves; by default the scripted user just closes each one.
-    void onAlert(std::function<void(const std::string&)> responder) { alertResponder_ = std::move(responder); }
+    void onAlert(std::function<void(const std::string&)> responder)
+    {
+        alertResponder_ = std::move(responder);
+    }
 
     // ---- main thread ----------------------------------------------------------------------------
     // The loop of the thread that made the host; offered as "Stand-in Loop Suite".
@@ -90,9 +95,12 @@ public:
     int fontCacheLoads() const { return fontCacheLoads_; }
     int fontCacheClears() const { return fontCacheClears_; }
 
-    // ---- dialogs --------------------------------------------------------------------------------------
-    // Modal dialogs, their widgets and the scripted user; offered as "Stand-in UI Suite".
-    Dialogs& dialogs() { return *dialogs_; }
+    // ---- user interface -------------------------------------------------------------------------------
+    // Widgets and the windows that hold them; offered as "Stand-in UI Suite".
+    UserInterface& ui() { return *ui_; }
+    WidgetStore& widgets() { return ui_->widgets(); }
+    // Modal dialogs and the scripted user who works them.
+    Dialogs& dialogs() { return ui_->dialogs(); }
 
     // ---- documents ------------------------------------------------------------------------------
     // Open documents and their art; offered as "Stand-in Document Suite" and "AI Tag Suite".
@@ -131,7 +139,7 @@ private:
 
     class App;
     std::unique_ptr<App> appSuite_;
-    std::unique_ptr<Dialogs> dialogs_;
+    std::unique_ptr<UserInterface> ui_;
     std::unique_ptr<Folders> folders_;
     std::unique_ptr<Menus> menus_;
     std::unique_ptr<EventLoop> loop_;
