@@ -12,6 +12,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +52,8 @@ struct PrefNode
 struct PrefsDocument
 {
     std::shared_ptr<PrefNode> root;
+    // The bytes of a file that gave no document, kept beside it before the first save replaces it.
+    std::optional<std::string> unparsedText;
     PrefNode& prefs() { return *root->members.at("Prefs"); }
 };
 
@@ -164,6 +167,10 @@ std::shared_ptr<PrefsDocument> parseDocument(const std::string& text)
     }
     if (doc->root == nullptr)
     {
+        if (!text.empty())
+        {
+            doc->unparsedText = text;
+        }
         doc->root = PrefNode::make(PrefNode::Kind::object);
         doc->root->members["Prefs"] = PrefNode::make(PrefNode::Kind::object);
     }
@@ -327,17 +334,52 @@ void writeNode(std::string& out, const PrefNode& node, int depth)
     }
 }
 
-bool readFile(const std::string& path, std::string& text)
+enum class ReadResult
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    read,
+    missing,
+    failed
+};
+
+// A missing file is told apart from one that exists but cannot be read (permissions, an I/O error,
+// a folder or a pipe in its place): only the first may start over with a new document. Opened
+// without blocking, so a pipe standing there cannot hold the host.
+ReadResult readFile(const std::string& path, std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
     {
-        return false;
+        return errno == ENOENT ? ReadResult::missing : ReadResult::failed;
     }
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    text = contents.str();
-    return true;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        return ReadResult::failed;
+    }
+    std::string contents;
+    char buffer[65536];
+    for (;;)
+    {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (n < 0)
+        {
+            ::close(fd);
+            return ReadResult::failed;
+        }
+        if (n == 0)
+        {
+            break;
+        }
+        contents.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    text = std::move(contents);
+    return ReadResult::read;
 }
 
 bool writeAll(int fd, const std::string& text)
@@ -359,9 +401,39 @@ bool writeAll(int fd, const std::string& text)
     return true;
 }
 
+std::string parentOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// The file a path names once symbolic links at its end are followed (a link's target may itself be
+// missing: the save then makes it). Empty when the links go round in a loop.
+std::string followLinks(std::string path)
+{
+    for (int hops = 0; hops < 40; ++hops)
+    {
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        {
+            return path;
+        }
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= target.size())
+        {
+            return {};
+        }
+        target.resize(static_cast<std::size_t>(n));
+        path = target.starts_with('/') ? target : parentOf(path) + "/" + target;
+    }
+    return {};
+}
+
 // The whole text goes to a new file beside the target, reaches the disk, and only then takes the
-// target's place, so a crash or a full disk never leaves a cut-off file behind.
-bool replaceFile(const std::string& path, const std::string& text)
+// target's place, so a crash or a full disk never leaves a cut-off file behind. Whatever stands at
+// the path is replaced, never opened.
+bool writeReplacing(const std::string& path, const std::string& text)
 {
     static std::atomic<unsigned> counter{0};
     const std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
@@ -372,7 +444,7 @@ bool replaceFile(const std::string& path, const std::string& text)
     }
     struct stat old;
     bool ok = true;
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    if (::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
     {
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     }
@@ -384,8 +456,7 @@ bool replaceFile(const std::string& path, const std::string& text)
         ::unlink(temp.c_str());
         return false;
     }
-    const auto slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string folder = parentOf(path);
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0)
     {
@@ -393,6 +464,14 @@ bool replaceFile(const std::string& path, const std::string& text)
         ::close(dirFd);
     }
     return true;
+}
+
+// As writeReplacing, but a link at the path is written through: the new file goes beside the
+// link's target and replaces that.
+bool replaceFile(const std::string& path, const std::string& text)
+{
+    const std::string target = followLinks(path);
+    return !target.empty() && writeReplacing(target, text);
 }
 
 bool hasContext()
@@ -489,7 +568,10 @@ bool Preferences::load(const std::string& path)
         return false;
     }
     std::string text;
-    readFile(path, text);
+    if (readFile(path, text) == ReadResult::failed)
+    {
+        return false;
+    }
     doc_ = parseDocument(text);
     return true;
 }
@@ -504,6 +586,17 @@ bool Preferences::save(const std::string& path)
     if (doc_ == nullptr)
     {
         return false;
+    }
+    // A file that gave no document is about to be replaced: keep its bytes once beside it, so a
+    // hand edit with a slip can be recovered. Without that copy the file stays as it is.
+    if (doc_->unparsedText)
+    {
+        const std::string target = followLinks(path);
+        if (target.empty() || !writeReplacing(target + ".unreadable", *doc_->unparsedText))
+        {
+            return false;
+        }
+        doc_->unparsedText.reset();
     }
     auto& count = doc_->prefs().members["SaveCount"];
     if (count == nullptr || (count->kind != PrefNode::Kind::integer && count->kind != PrefNode::Kind::real))

@@ -59,16 +59,19 @@ class Preferences
 public:
     Preferences() = default;
 
-    // Reads the file into a new document held by this object. A missing, empty or unreadable
-    // file, or one that is not an object holding an object "Prefs", gives a new document. False
-    // only when the framework has no plug-in context; the object is then left as it was.
+    // Reads the file into a new document held by this object. A missing or empty file, or one
+    // that does not parse as an object holding an object "Prefs", gives a new document (the first
+    // save then keeps the old bytes beside the file as "<name>.unreadable"). False when the
+    // framework has no plug-in context or a file exists there that cannot be read; the object is
+    // then left as it was.
     bool load(const std::string& path);
     // As load: the file read anew into a new document that replaces the loaded one.
     bool reload(const std::string& path);
     // True while no document is loaded.
     bool isEmpty() const { return doc_ == nullptr; }
     // Raises "SaveCount" by one and writes the whole document. The old file is replaced only
-    // once the new text is safely on disk. False when nothing is loaded or the write failed.
+    // once the new text is safely on disk; a symbolic link at the path is written through, its
+    // target replaced. False when nothing is loaded or the write failed.
     bool save(const std::string& path);
 
     // Binds the handle to the member of "Prefs" named by the key, creating it with the default

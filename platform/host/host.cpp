@@ -194,9 +194,23 @@ bool Host::getIntegerPref(const std::string& prefix, const std::string& name, in
         return false;
     }
     auto it = prefs_.find({prefix, name});
-    out = it == prefs_.end()
-              ? 0
-              : (it->second.isReal ? static_cast<int32_t>(it->second.real) : it->second.integer);
+    if (it == prefs_.end())
+    {
+        out = 0;
+        return true;
+    }
+    if (!it->second.isReal)
+    {
+        out = it->second.integer;
+        return true;
+    }
+    // A real is cut toward zero; one that does not fit (or is not a number) cannot be read.
+    const double real = it->second.real;
+    if (!(real > -2147483649.0 && real < 2147483648.0))
+    {
+        return false;
+    }
+    out = static_cast<int32_t>(real);
     return true;
 }
 

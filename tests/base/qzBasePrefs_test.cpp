@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -32,6 +35,22 @@ unsigned modeOf(const std::filesystem::path& path)
 {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+// What stands at a path (kind, mode, size) without opening it.
+std::string describe(const std::filesystem::path& path)
+{
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0)
+    {
+        return "nothing";
+    }
+    std::ostringstream out;
+    out << (S_ISDIR(info.st_mode)   ? "folder"
+            : S_ISREG(info.st_mode) ? "file"
+                                    : "other")
+        << " mode " << std::oct << (info.st_mode & 07777) << std::dec << " size " << info.st_size;
+    return out.str();
 }
 
 // A host with a fixed clock (today is 2024-02-28) and a restrictive file-creation mask.
@@ -248,6 +267,11 @@ class LoadFailures : public BasePrefsTest, public ::testing::WithParamInterface<
 TEST_P(LoadFailures, ShowTheirAlertsInOrderAndWriteNoFileAfterwards)
 {
     GetParam().arrange(*this, host(), makerFolder());
+    if (std::string(GetParam().name) == "file_without_read_permission" && ::access(file().c_str(), R_OK) == 0)
+    {
+        GTEST_SKIP() << "privileged: permissions do not stop this process from reading";
+    }
+    const std::string before = describe(file());
     qz::qzBasePrefs prefs;
     startUp(prefs);
     EXPECT_EQ(host().alerts(), GetParam().alerts) << host().dump();
@@ -257,7 +281,7 @@ TEST_P(LoadFailures, ShowTheirAlertsInOrderAndWriteNoFileAfterwards)
     prefs.checkFrequencyDays = 10;
     prefs.scheduleNextCheck();
     prefs.preShutdown();
-    EXPECT_FALSE(std::filesystem::exists(file())) << host().dump();
+    EXPECT_EQ(describe(file()), before) << host().dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -276,6 +300,23 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"file_cannot_be_loaded",
                                   [](BasePrefsTest&, standin::Host&, const std::filesystem::path&)
                                   { hdi::core::Preferences::setContextLostForTesting(true); },
+                                  {kLoadError}},
+                      FailureCase{"file_cannot_be_read",
+                                  [](BasePrefsTest&, standin::Host&, const std::filesystem::path& maker)
+                                  {
+                                      // Something that exists but cannot be read as a file.
+                                      std::filesystem::create_directories(maker / "Kestrin 16" /
+                                                                          "Preferences" / "inside");
+                                  },
+                                  {kLoadError}},
+                      FailureCase{"file_without_read_permission",
+                                  [](BasePrefsTest&, standin::Host&, const std::filesystem::path& maker)
+                                  {
+                                      std::filesystem::create_directories(maker / "Kestrin 16");
+                                      const auto file = maker / "Kestrin 16" / "Preferences";
+                                      std::ofstream(file) << "{\"Prefs\":{\"vCheckFreq\":9}}";
+                                      ::chmod(file.c_str(), 0200);
+                                  },
                                   {kLoadError}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -287,6 +328,26 @@ TEST_F(BasePrefsTest, AnUnparsableFileStartsOverWithoutAWelcome)
     EXPECT_TRUE(host().alerts().empty()) << host().dump();
     EXPECT_EQ(prefs.checkFrequencyDays, 60);
     EXPECT_NE(fileText().find("\"SaveCount\":1,"), std::string::npos) << fileText();
+    // The old bytes are kept beside the file, so a slip in a hand edit can be mended.
+    EXPECT_EQ(testsupport::readFileBytes(productFolder() / "Preferences.unreadable"),
+              "{\"Prefs\": {\"vCheckFreq\": 9,");
+}
+
+// A preferences file kept elsewhere through a link (a synced folder): the link stays and its target
+// is what start-ups read and write.
+TEST_F(BasePrefsTest, APreferencesFileBehindALinkIsWrittenThroughIt)
+{
+    const std::filesystem::path target = root() / "synced" / "Kestrin";
+    std::filesystem::create_directories(target.parent_path());
+    std::ofstream(target) << prefsWith("\"vCheckFreq\":9,\"SaveCount\":3");
+    std::filesystem::create_directories(productFolder());
+    std::filesystem::create_symlink(target, file());
+    qz::qzBasePrefs prefs;
+    startUp(prefs);
+    EXPECT_EQ(prefs.checkFrequencyDays, 9);
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+    const std::string written = testsupport::readFileBytes(target);
+    EXPECT_NE(written.find("\"SaveCount\":4,"), std::string::npos) << written;
 }
 
 TEST_F(BasePrefsTest, TheMakersPreferencesMenuIsSharedByName)
@@ -311,5 +372,89 @@ TEST_F(BasePrefsTest, TodayAndNowAreLocal)
     EXPECT_EQ(qz::qzBasePrefs::nowAsText("Y-m-d H:i:s"), "2024-02-29 04:59:30");
     hdi::core::setClockForTesting(hdi::core::Time(kNoonLeapFebruary), hdi::core::Duration(0, -5));
     EXPECT_EQ(qz::qzBasePrefs::todayAsText("d.m.Y"), "28.02.2024");
+}
+// The due date is today in UTC wherever the machine's zone puts the local date. Two zones, 26 hours
+// apart, so at any hour at least one of them is on another date than UTC.
+TEST_F(BasePrefsTest, TheDueDateIsTodayInUtcWhateverTheLocalDate)
+{
+    hdi::core::setClockForTesting(std::nullopt);
+    const char* oldZone = std::getenv("TZ");
+    const std::optional<std::string> savedZone = oldZone ? std::optional<std::string>(oldZone) : std::nullopt;
+    auto utcDate = []
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm utc{};
+        ::gmtime_r(&now, &utc);
+        char text[16];
+        std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
+        return std::string(text);
+    };
+    bool localDateDiffered = false;
+    for (const char* zone : {"KST-14", "KST+12"})
+    {
+        SCOPED_TRACE(zone);
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        std::filesystem::remove(file());
+        const std::string before = utcDate();
+        qz::qzBasePrefs prefs;
+        startUp(prefs);
+        const std::string after = utcDate();
+        const std::string local = qz::qzBasePrefs::todayAsText("Y-m-d");
+        localDateDiffered = localDateDiffered || (local != before && local != after);
+        EXPECT_TRUE(prefs.dueDateText == before || prefs.dueDateText == after) << prefs.dueDateText;
+        EXPECT_NE(fileText().find("\"vCheckDue\":\"" + prefs.dueDateText + "\""), std::string::npos)
+            << fileText();
+    }
+    if (savedZone)
+    {
+        ::setenv("TZ", savedZone->c_str(), 1);
+    }
+    else
+    {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+    EXPECT_TRUE(localDateDiffered) << "neither zone put the local date apart from UTC's";
+}
+
+// Records the order in which a start-up reaches the welcome, the read and the file.
+class OrderRecordingPrefs : public qz::qzBasePrefs
+{
+public:
+    explicit OrderRecordingPrefs(std::filesystem::path file) : file_(std::move(file)) {}
+    std::vector<std::string> events;
+
+    void showWelcome() override
+    {
+        events.push_back(std::string("welcome, file ") +
+                         (std::filesystem::exists(file_) ? "written" : "absent") + ", interval " +
+                         std::to_string(checkFrequencyDays));
+        qz::qzBasePrefs::showWelcome();
+    }
+    void readPreferences() override
+    {
+        events.push_back("read");
+        qz::qzBasePrefs::readPreferences();
+    }
+    void writePreferences() override
+    {
+        events.push_back("write");
+        qz::qzBasePrefs::writePreferences();
+    }
+
+private:
+    std::filesystem::path file_;
+};
+
+TEST_F(BasePrefsTest, TheWelcomeComesBeforeTheValuesAreReadAndTheFileIsFirstWritten)
+{
+    OrderRecordingPrefs prefs(file());
+    prefs.resetToDefaults();
+    prefs.checkFrequencyDays = 7; // what the read would put back to the stored 60
+    prefs.loadPreferences();
+    EXPECT_EQ(prefs.events, (std::vector<std::string>{"welcome, file absent, interval 7", "read", "write"}));
+    EXPECT_EQ(host().alerts(), std::vector<std::string>{kWelcome});
+    EXPECT_EQ(prefs.checkFrequencyDays, 60);
 }
 } // namespace

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using hdi::core::BoolPref;
 using hdi::core::NumberPref;
@@ -54,6 +56,8 @@ struct FormCase
     const char* name;
     std::optional<std::string> before; // nullopt: no file
     std::string after;
+    // The old text gave no document, so the save keeps its bytes once beside the file.
+    bool keptAside = false;
 };
 
 void PrintTo(const FormCase& c, std::ostream* os)
@@ -78,17 +82,31 @@ TEST_P(PrefsForm, OneLoadAndSaveWritesTheFileInTheWritersForm)
     ASSERT_TRUE(prefs.load(path()));
     ASSERT_TRUE(prefs.save(path()));
     EXPECT_EQ(testsupport::readFileBytes(file()), GetParam().after) << host().dump();
-    EXPECT_TRUE(strayFiles(file()).empty());
+    const std::filesystem::path aside = path() + ".unreadable";
+    if (GetParam().keptAside)
+    {
+        EXPECT_EQ(strayFiles(file()), std::vector<std::string>{"Preferences.unreadable"});
+        EXPECT_EQ(testsupport::readFileBytes(aside), *GetParam().before);
+        // Once: a later save leaves the kept copy alone.
+        writeText(aside, "edited by the user");
+        ASSERT_TRUE(prefs.save(path()));
+        EXPECT_EQ(testsupport::readFileBytes(aside), "edited by the user");
+    }
+    else
+    {
+        EXPECT_TRUE(strayFiles(file()).empty()) << strayFiles(file()).front();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrefsForm,
     ::testing::Values(
         FormCase{"missing_file", std::nullopt, kNewDocument}, FormCase{"empty_file", "", kNewDocument},
-        FormCase{"unparsable", "{\"Prefs\":{", kNewDocument},
-        FormCase{"top_level_array", "[1,2]", kNewDocument},
-        FormCase{"top_level_string", "\"Prefs\"", kNewDocument},
-        FormCase{"prefs_not_an_object", "{\"Prefs\":[1],\"Keep\":1}", kNewDocument},
+        FormCase{"unparsable", "{\"Prefs\":{", kNewDocument, true},
+        FormCase{"invalid_utf8", "{\"Prefs\":{\"s\":\"\xff\"}}", kNewDocument, true},
+        FormCase{"top_level_array", "[1,2]", kNewDocument, true},
+        FormCase{"top_level_string", "\"Prefs\"", kNewDocument, true},
+        FormCase{"prefs_not_an_object", "{\"Prefs\":[1],\"Keep\":1}", kNewDocument, true},
         FormCase{"no_prefs_member", "{\"Other\":true}",
                  "{\n\t\"Other\":true,\n\t\"Prefs\":\n\t{\n\t\t\"SaveCount\":1,\n\t\t\"__vn\":0,\n\t\t\"__"
                  "vs\":\"\"\n\t}\n}"},
@@ -255,10 +273,10 @@ TEST_F(PrefsFileTest, WithoutAPluginContextNothingLoadsOrSaves)
 
 TEST_F(PrefsFileTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary)
 {
-    // A folder stands where the file should go, so putting the new text in its place fails.
-    std::filesystem::create_directories(file() / "inside");
+    // A folder comes to stand where the file should go, so putting the new text in its place fails.
     Preferences prefs;
     ASSERT_TRUE(prefs.load(path()));
+    std::filesystem::create_directories(file() / "inside");
     EXPECT_FALSE(prefs.save(path()));
     EXPECT_TRUE(std::filesystem::is_directory(file() / "inside"));
     EXPECT_TRUE(strayFiles(file()).empty()) << strayFiles(file()).front();
@@ -275,4 +293,89 @@ TEST_F(PrefsFileTest, ASaveKeepsTheFilesPermissions)
     ASSERT_EQ(::stat(path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
+// Something stands at the path that exists but cannot be read: the load fails and the document
+// loaded before stays, so nothing is saved over it.
+TEST_F(PrefsFileTest, AnExistingFileThatCannotBeReadFailsTheLoad)
+{
+    const struct
+    {
+        const char* name;
+        void (*arrange)(const std::filesystem::path& file);
+    } cases[] = {
+        {"folder", [](const std::filesystem::path& f) { std::filesystem::create_directories(f / "inside"); }},
+        {"pipe", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+        {"link_loop",
+         [](const std::filesystem::path& f) { std::filesystem::create_symlink(f.filename(), f); }},
+        {"no_read_permission",
+         [](const std::filesystem::path& f)
+         {
+             writeText(f, "{\"Prefs\":{\"n\":5}}");
+             ::chmod(f.c_str(), 0200);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file());
+        c.arrange(file());
+        if (std::string(c.name) == "no_read_permission" && ::access(path().c_str(), R_OK) == 0)
+        {
+            continue; // Privileged: permissions do not stop this process from reading.
+        }
+        Preferences prefs;
+        EXPECT_FALSE(prefs.load(path()));
+        EXPECT_TRUE(prefs.isEmpty());
+        EXPECT_FALSE(prefs.save(path()));
+        Preferences loaded;
+        ASSERT_TRUE(loaded.load((root() / "other").string()));
+        const std::string before = loaded.text();
+        EXPECT_FALSE(loaded.reload(path()));
+        EXPECT_EQ(loaded.text(), before);
+    }
+}
+
+// A link at the path is written through: its target gets the new text, the link stays a link, and
+// no temporary is left in either folder.
+TEST_F(PrefsFileTest, ASaveWritesThroughALinkAtThePath)
+{
+    const std::filesystem::path elsewhere = root() / "synced";
+    std::filesystem::create_directories(elsewhere);
+    const struct
+    {
+        const char* name;
+        std::filesystem::path link;   // what the path's link points to
+        std::filesystem::path target; // the file that must take the text
+        bool targetExists;
+    } cases[] = {
+        {"absolute", elsewhere / "Preferences", elsewhere / "Preferences", true},
+        {"relative", "../synced/Preferences", elsewhere / "Preferences", true},
+        {"chain", elsewhere / "link", elsewhere / "Preferences", true},
+        {"dangling", elsewhere / "Preferences", elsewhere / "Preferences", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file());
+        std::filesystem::remove(elsewhere / "Preferences");
+        std::filesystem::remove(elsewhere / "link");
+        std::filesystem::create_symlink("Preferences", elsewhere / "link");
+        if (c.targetExists)
+        {
+            writeText(c.target, "{\"Prefs\":{\"SaveCount\":4,\"n\":5}}");
+        }
+        std::filesystem::create_symlink(c.link, file());
+        Preferences prefs;
+        ASSERT_TRUE(prefs.load(path()));
+        ASSERT_TRUE(prefs.save(path()));
+        EXPECT_TRUE(std::filesystem::is_symlink(file()));
+        EXPECT_EQ(std::filesystem::read_symlink(file()), c.link);
+        const std::string written = testsupport::readFileBytes(c.target);
+        EXPECT_NE(written.find(c.targetExists ? "\"SaveCount\":5" : "\"SaveCount\":1"), std::string::npos)
+            << written;
+        EXPECT_EQ(strayFiles(file()), std::vector<std::string>{}) << strayFiles(file()).front();
+        std::vector<std::string> besideTarget = strayFiles(elsewhere / "Preferences");
+        EXPECT_EQ(besideTarget, std::vector<std::string>{"link"});
+    }
+}
+
 } // namespace

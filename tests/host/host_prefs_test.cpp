@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -31,5 +33,37 @@ TEST(HostPrefsStore, WhatOneRunStoresIsThereAtTheNext)
     marker = 5;
     EXPECT_FALSE(second.getIntegerPref("QzKestrin-20", "launchedThisVersion", marker));
     EXPECT_EQ(marker, 5);
+}
+// A real in the store is read as an integer cut toward zero; one outside the integer's range (as a
+// hand-edited store may hold) is the store's failure, never a wrapped or undefined value.
+TEST(HostPrefsStore, ARealReadAsAnIntegerFitsOrFails)
+{
+    const struct
+    {
+        const char* stored;
+        std::optional<int32_t> read;
+    } cases[] = {
+        {"2.9", 2},
+        {"-2.9", -2},
+        {"2147483647.9", 2147483647},
+        {"-2147483648.9", -2147483647 - 1},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"1e300", std::nullopt},
+        {"-1e300", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        testsupport::TempDir root;
+        std::ofstream(root.path() / "host-preferences") << "r\tQz\tvalue\t" << c.stored << "\n";
+        standin::Host host(root.path());
+        int32_t out = 7;
+        const bool ok = host.getIntegerPref("Qz", "value", out);
+        EXPECT_EQ(ok, c.read.has_value()) << host.dump();
+        EXPECT_EQ(out, c.read.value_or(7));
+    }
 }
 } // namespace
