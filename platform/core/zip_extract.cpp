@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace hdi::core
@@ -72,7 +75,9 @@ bool splitName(const std::string& name, std::vector<std::string>& parts)
 }
 
 // Reads and checks every entry before anything is written; the first refusal is the result.
-int readEntries(zip_t* za, std::vector<Entry>& entries, uint64_t maxTotalBytes)
+// With a top folder given, only its entries are kept, named from inside it; the others are
+// checked all the same and then left out.
+int readEntries(zip_t* za, const std::string* topFolder, std::vector<Entry>& entries, uint64_t maxTotalBytes)
 {
     const zip_int64_t count = zip_get_num_entries(za, 0);
     uint64_t total = 0;
@@ -120,6 +125,18 @@ int readEntries(zip_t* za, std::vector<Entry>& entries, uint64_t maxTotalBytes)
         {
             return kZipUnsafeEntry;
         }
+        if (topFolder != nullptr)
+        {
+            if (e.parts.front() != *topFolder)
+            {
+                continue;
+            }
+            e.parts.erase(e.parts.begin());
+            if (e.parts.empty())
+            {
+                continue;
+            }
+        }
         total += e.size;
         if (total > maxTotalBytes)
         {
@@ -161,6 +178,49 @@ bool makeFolders(const fs::path& target, const std::vector<std::string>& parts, 
     return true;
 }
 
+// A new file in the folder under a name that nothing stood at, made by creating it exclusively.
+int createNewFile(const fs::path& folder, mode_t mode, fs::path& created)
+{
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const fs::path candidate = folder / (".unzip-" + std::to_string(getpid()) + "-" +
+                                             std::to_string(counter.fetch_add(1)) + ".part");
+        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0)
+        {
+            created = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
+        {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const char* p, std::size_t left)
+{
+    while (left > 0)
+    {
+        const ssize_t w = ::write(fd, p, left);
+        if (w < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (w <= 0)
+        {
+            return false;
+        }
+        p += w;
+        left -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+// The entry goes to a new file that is then renamed over its place: whatever stood there (a hard
+// link to a file elsewhere, a FIFO) is replaced, never opened.
 int writeFile(zip_t* za, const Entry& e, const fs::path& folder, uint64_t& written, uint64_t maxTotalBytes)
 {
     const fs::path path = folder / e.parts.back();
@@ -169,8 +229,8 @@ int writeFile(zip_t* za, const Entry& e, const fs::path& folder, uint64_t& writt
     {
         return kZipCannotRead;
     }
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                        e.mode != 0 ? e.mode : 0644);
+    fs::path temp;
+    const int fd = createNewFile(folder, e.mode != 0 ? e.mode : 0644, temp);
     if (fd < 0)
     {
         return kZipCannotWrite;
@@ -198,22 +258,9 @@ int writeFile(zip_t* za, const Entry& e, const fs::path& folder, uint64_t& writt
             result = kZipTooLarge;
             break;
         }
-        const char* p = buffer.data();
-        zip_int64_t left = n;
-        while (left > 0)
+        if (!writeAll(fd, buffer.data(), static_cast<std::size_t>(n)))
         {
-            const ssize_t w = ::write(fd, p, static_cast<size_t>(left));
-            if (w < 0 && errno == EINTR)
-            {
-                continue;
-            }
-            if (w <= 0)
-            {
-                result = kZipCannotWrite;
-                break;
-            }
-            p += w;
-            left -= w;
+            result = kZipCannotWrite;
         }
     }
     if (close(fd) != 0 && result == kZipExtracted)
@@ -224,15 +271,19 @@ int writeFile(zip_t* za, const Entry& e, const fs::path& folder, uint64_t& writt
     {
         result = kZipCannotRead;
     }
+    if (result == kZipExtracted && rename(temp.c_str(), path.c_str()) != 0)
+    {
+        result = kZipCannotWrite;
+    }
     if (result != kZipExtracted)
     {
-        unlink(path.c_str());
+        unlink(temp.c_str());
     }
     return result;
 }
-} // namespace
 
-int zipExtract(const std::string& archivePath, const std::string& targetFolder, uint64_t maxTotalBytes)
+int extract(const std::string& archivePath, const std::string* topFolder, const std::string& targetFolder,
+            uint64_t maxTotalBytes)
 {
     std::error_code ec;
     if (archivePath.empty() || targetFolder.empty() ||
@@ -248,7 +299,7 @@ int zipExtract(const std::string& archivePath, const std::string& targetFolder, 
         return kZipCannotOpen;
     }
     std::vector<Entry> entries;
-    if (int r = readEntries(za.get(), entries, maxTotalBytes); r != kZipExtracted)
+    if (int r = readEntries(za.get(), topFolder, entries, maxTotalBytes); r != kZipExtracted)
     {
         return r;
     }
@@ -272,5 +323,23 @@ int zipExtract(const std::string& archivePath, const std::string& targetFolder, 
         }
     }
     return kZipExtracted;
+}
+} // namespace
+
+int zipExtract(const std::string& archivePath, const std::string& targetFolder, uint64_t maxTotalBytes)
+{
+    return extract(archivePath, nullptr, targetFolder, maxTotalBytes);
+}
+
+int zipExtractFolder(const std::string& archivePath, const std::string& folderInArchive,
+                     const std::string& targetFolder, uint64_t maxTotalBytes)
+{
+    // A name of one component, as the archive's own names are split.
+    std::vector<std::string> parts;
+    if (!splitName(folderInArchive, parts) || parts.size() != 1)
+    {
+        return kZipCannotOpen;
+    }
+    return extract(archivePath, &parts.front(), targetFolder, maxTotalBytes);
 }
 } // namespace hdi::core

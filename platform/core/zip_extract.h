@@ -4,7 +4,9 @@
 // that is absolute, holds a ".." component, a backslash or a NUL, a symbolic link or any entry
 // that is neither a file nor a folder fails the whole extraction. While writing, an entry that
 // yields more bytes than it declares, or an archive past the total bound, fails as well. Nothing
-// is ever written outside the target folder, also through links already standing in it.
+// is ever written outside the target folder, also through links already standing in it, and no
+// path that stands there already is ever opened: each file is written new and renamed into place,
+// so a hard link or a FIFO left in the target is replaced, never written through or waited on.
 #pragma once
 
 #include <cstdint>
@@ -30,4 +32,10 @@ inline constexpr uint64_t kZipMaxTotalBytes = uint64_t{1} << 30;
 // written before a failure stay where they are.
 int zipExtract(const std::string& archivePath, const std::string& targetFolder,
                uint64_t maxTotalBytes = kZipMaxTotalBytes);
+
+// Writes only the contents of one top folder of the archive (entries named folderInArchive + "/"
+// ...) under the target folder, without that folder's own name. Every other entry is checked as
+// above and then left out, so nothing of the archive lands anywhere else.
+int zipExtractFolder(const std::string& archivePath, const std::string& folderInArchive,
+                     const std::string& targetFolder, uint64_t maxTotalBytes = kZipMaxTotalBytes);
 } // namespace hdi::core

@@ -6,7 +6,9 @@
 
 #include <ostream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -95,7 +97,8 @@ TEST_F(ZipExtractTest, UnpacksFilesAndFoldersAtTheirPaths)
     EXPECT_EQ(st.st_mode & 0111, 0111u) << "the plug-in's executable must stay executable";
 }
 
-// A stale unpacked folder from an earlier run: its files are replaced, others stay.
+// A stale unpacked folder from an earlier run: its files are replaced, others stay, and nothing
+// of the writing is left behind.
 TEST_F(ZipExtractTest, UnpacksOverAnEarlierFolder)
 {
     fs::create_directories(target() / "K");
@@ -104,7 +107,8 @@ TEST_F(ZipExtractTest, UnpacksOverAnEarlierFolder)
     testsupport::writeZip(archive(), {{"K/a.txt", "new", 0}});
     ASSERT_EQ(extract(), hdi::core::kZipExtracted);
     EXPECT_EQ(testsupport::readFileBytes(target() / "K" / "a.txt"), "new");
-    EXPECT_TRUE(fs::exists(target() / "K" / "stale.txt"));
+    EXPECT_EQ(listing(target()), (std::vector<std::string>{"K/", "K/a.txt", "K/stale.txt"}))
+        << show(listing(target()));
 }
 
 // ---- archives that cannot be unpacked: negative, and nothing outside the target ------------------
@@ -164,14 +168,99 @@ TEST_F(ZipExtractTest, ALinkAlreadyInTheTargetIsNotFollowed)
     EXPECT_TRUE(fs::is_empty(elsewhere)) << show(listing(elsewhere));
 }
 
-TEST_F(ZipExtractTest, ALinkAtAFilesPlaceIsNotFollowed)
+// What an earlier run may have left at a file's place in a stale folder. It is replaced by the
+// new file, never opened: writing through it would change a file outside the target or block.
+struct LeftoverCase
 {
-    const fs::path victim = dir_.path() / "victim.txt";
-    writeAll(victim, "keep");
-    fs::create_symlink(victim, target() / "file.txt");
-    testsupport::writeZip(archive(), {{"file.txt", "overwritten", 0100644}});
-    EXPECT_LT(extract(), 0);
-    EXPECT_EQ(testsupport::readFileBytes(victim), "keep");
+    const char* name;
+    // Puts the leftover at `at`; `outside` is a file outside the target holding "keep".
+    void (*make)(const fs::path& at, const fs::path& outside);
+};
+
+void PrintTo(const LeftoverCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ZipExtractOverLeftovers : public ZipExtractTest, public ::testing::WithParamInterface<LeftoverCase>
+{
+};
+
+TEST_P(ZipExtractOverLeftovers, ReplacesThemWithoutWritingThrough)
+{
+    const fs::path outside = dir_.path() / "outside.txt";
+    writeAll(outside, "keep");
+    fs::create_directories(target() / "K");
+    const fs::path at = target() / "K" / "file.txt";
+    GetParam().make(at, outside);
+    // A reader on a FIFO lets a writer through at once, so a write into it would show here
+    // instead of blocking the test.
+    const int reader = fs::is_fifo(fs::symlink_status(at)) ? open(at.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    testsupport::writeZip(archive(), {{"K/file.txt", "new", 0100644}});
+
+    EXPECT_EQ(extract(), hdi::core::kZipExtracted);
+
+    EXPECT_EQ(testsupport::readFileBytes(outside), "keep");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at)));
+    EXPECT_EQ(testsupport::readFileBytes(at), "new");
+    EXPECT_FALSE(fs::equivalent(at, outside));
+    if (reader >= 0)
+    {
+        char c;
+        EXPECT_LE(read(reader, &c, 1), 0) << "bytes went into what stood there";
+        close(reader);
+    }
+    EXPECT_EQ(listing(target()), (std::vector<std::string>{"K/", "K/file.txt"})) << show(listing(target()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StaleFolder, ZipExtractOverLeftovers,
+    ::testing::Values(LeftoverCase{"HardLink", [](const fs::path& at, const fs::path& outside)
+                                   { fs::create_hard_link(outside, at); }},
+                      LeftoverCase{"SymbolicLink", [](const fs::path& at, const fs::path& outside)
+                                   { fs::create_symlink(outside, at); }},
+                      LeftoverCase{"Fifo", [](const fs::path& at, const fs::path&)
+                                   { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- one top folder only ----------------------------------------------------------------------------
+
+TEST_F(ZipExtractTest, OneTopFolderTakesOnlyItsContents)
+{
+    testsupport::writeZip(archive(), {{"K/", "", 040755},
+                                      {"K/Kestrin.aip/Contents/MacOS/Kestrin", "new", 0100755},
+                                      {"K/read me.pdf", "read", 0100644},
+                                      // Beside the top folder: left out, wherever they would land.
+                                      {"Kestrin.aip/Contents/MacOS/Kestrin", "planted", 0100755},
+                                      {"other.txt", "other", 0},
+                                      {"K2/x.txt", "x", 0},
+                                      {"KK/", "", 040755}});
+    ASSERT_EQ(hdi::core::zipExtractFolder(archive().string(), "K", target().string()),
+              hdi::core::kZipExtracted);
+    EXPECT_EQ(listing(target()), (std::vector<std::string>{
+                                     "Kestrin.aip/", "Kestrin.aip/Contents/", "Kestrin.aip/Contents/MacOS/",
+                                     "Kestrin.aip/Contents/MacOS/Kestrin", "read me.pdf"}))
+        << show(listing(target()));
+    EXPECT_EQ(testsupport::readFileBytes(target() / "Kestrin.aip/Contents/MacOS/Kestrin"), "new");
+}
+
+TEST_F(ZipExtractTest, OneTopFolderStillRefusesAHostileEntryBesideIt)
+{
+    testsupport::writeZip(archive(), {{"K/a.txt", "a", 0}, {"../evil.txt", "x", 0}});
+    EXPECT_EQ(hdi::core::zipExtractFolder(archive().string(), "K", target().string()),
+              hdi::core::kZipUnsafeEntry);
+    EXPECT_TRUE(listing(target()).empty()) << show(listing(target()));
+}
+
+TEST_F(ZipExtractTest, OneTopFolderNeedsASingleSafeName)
+{
+    testsupport::writeZip(archive(), {{"K/a.txt", "a", 0}});
+    for (const char* name : {"", "..", "K/a.txt", "/K"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_LT(hdi::core::zipExtractFolder(archive().string(), name, target().string()), 0);
+    }
+    EXPECT_TRUE(listing(target()).empty()) << show(listing(target()));
 }
 
 TEST_F(ZipExtractTest, PastTheTotalBoundNothingIsWritten)
