@@ -75,8 +75,8 @@ bool splitName(const std::string& name, std::vector<std::string>& parts)
 }
 
 // Reads and checks every entry before anything is written; the first refusal is the result.
-// With a top folder given, only its entries are kept, named from inside it; the others are
-// checked all the same and then left out.
+// With a top folder given, only the entries inside it are kept; the others are checked all the
+// same and then left out.
 int readEntries(zip_t* za, const std::string* topFolder, std::vector<Entry>& entries, uint64_t maxTotalBytes)
 {
     const zip_int64_t count = zip_get_num_entries(za, 0);
@@ -125,17 +125,9 @@ int readEntries(zip_t* za, const std::string* topFolder, std::vector<Entry>& ent
         {
             return kZipUnsafeEntry;
         }
-        if (topFolder != nullptr)
+        if (topFolder != nullptr && e.parts.front() != *topFolder)
         {
-            if (e.parts.front() != *topFolder)
-            {
-                continue;
-            }
-            e.parts.erase(e.parts.begin());
-            if (e.parts.empty())
-            {
-                continue;
-            }
+            continue;
         }
         total += e.size;
         if (total > maxTotalBytes)
@@ -331,8 +323,8 @@ int zipExtract(const std::string& archivePath, const std::string& targetFolder, 
     return extract(archivePath, nullptr, targetFolder, maxTotalBytes);
 }
 
-int zipExtractFolder(const std::string& archivePath, const std::string& folderInArchive,
-                     const std::string& targetFolder, uint64_t maxTotalBytes)
+int zipExtractTopFolder(const std::string& archivePath, const std::string& folderInArchive,
+                        const std::string& targetFolder, uint64_t maxTotalBytes)
 {
     // A name of one component, as the archive's own names are split.
     std::vector<std::string> parts;

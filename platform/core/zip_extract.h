@@ -33,9 +33,9 @@ inline constexpr uint64_t kZipMaxTotalBytes = uint64_t{1} << 30;
 int zipExtract(const std::string& archivePath, const std::string& targetFolder,
                uint64_t maxTotalBytes = kZipMaxTotalBytes);
 
-// Writes only the contents of one top folder of the archive (entries named folderInArchive + "/"
-// ...) under the target folder, without that folder's own name. Every other entry is checked as
-// above and then left out, so nothing of the archive lands anywhere else.
-int zipExtractFolder(const std::string& archivePath, const std::string& folderInArchive,
-                     const std::string& targetFolder, uint64_t maxTotalBytes = kZipMaxTotalBytes);
+// Writes only the entries inside one top folder of the archive (named folderInArchive + "/" ...),
+// at their paths under the target folder, that is under the target's folder of that name. Every
+// other entry is checked as above and then left out, so nothing of the archive lands elsewhere.
+int zipExtractTopFolder(const std::string& archivePath, const std::string& folderInArchive,
+                        const std::string& targetFolder, uint64_t maxTotalBytes = kZipMaxTotalBytes);
 } // namespace hdi::core

@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- one top folder only ----------------------------------------------------------------------------
 
-TEST_F(ZipExtractTest, OneTopFolderTakesOnlyItsContents)
+TEST_F(ZipExtractTest, OneTopFolderTakesOnlyWhatLiesInIt)
 {
     testsupport::writeZip(archive(), {{"K/", "", 040755},
                                       {"K/Kestrin.aip/Contents/MacOS/Kestrin", "new", 0100755},
@@ -235,19 +235,20 @@ TEST_F(ZipExtractTest, OneTopFolderTakesOnlyItsContents)
                                       {"other.txt", "other", 0},
                                       {"K2/x.txt", "x", 0},
                                       {"KK/", "", 040755}});
-    ASSERT_EQ(hdi::core::zipExtractFolder(archive().string(), "K", target().string()),
+    ASSERT_EQ(hdi::core::zipExtractTopFolder(archive().string(), "K", target().string()),
               hdi::core::kZipExtracted);
-    EXPECT_EQ(listing(target()), (std::vector<std::string>{
-                                     "Kestrin.aip/", "Kestrin.aip/Contents/", "Kestrin.aip/Contents/MacOS/",
-                                     "Kestrin.aip/Contents/MacOS/Kestrin", "read me.pdf"}))
+    EXPECT_EQ(listing(target()),
+              (std::vector<std::string>{"K/", "K/Kestrin.aip/", "K/Kestrin.aip/Contents/",
+                                        "K/Kestrin.aip/Contents/MacOS/",
+                                        "K/Kestrin.aip/Contents/MacOS/Kestrin", "K/read me.pdf"}))
         << show(listing(target()));
-    EXPECT_EQ(testsupport::readFileBytes(target() / "Kestrin.aip/Contents/MacOS/Kestrin"), "new");
+    EXPECT_EQ(testsupport::readFileBytes(target() / "K/Kestrin.aip/Contents/MacOS/Kestrin"), "new");
 }
 
 TEST_F(ZipExtractTest, OneTopFolderStillRefusesAHostileEntryBesideIt)
 {
     testsupport::writeZip(archive(), {{"K/a.txt", "a", 0}, {"../evil.txt", "x", 0}});
-    EXPECT_EQ(hdi::core::zipExtractFolder(archive().string(), "K", target().string()),
+    EXPECT_EQ(hdi::core::zipExtractTopFolder(archive().string(), "K", target().string()),
               hdi::core::kZipUnsafeEntry);
     EXPECT_TRUE(listing(target()).empty()) << show(listing(target()));
 }
@@ -258,7 +259,7 @@ TEST_F(ZipExtractTest, OneTopFolderNeedsASingleSafeName)
     for (const char* name : {"", "..", "K/a.txt", "/K"})
     {
         SCOPED_TRACE(name);
-        EXPECT_LT(hdi::core::zipExtractFolder(archive().string(), name, target().string()), 0);
+        EXPECT_LT(hdi::core::zipExtractTopFolder(archive().string(), name, target().string()), 0);
     }
     EXPECT_TRUE(listing(target()).empty()) << show(listing(target()));
 }
