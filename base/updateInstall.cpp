@@ -55,10 +55,10 @@ struct InstallPaths
     std::string doneMessage;
 };
 
-// The steps from the permission test to the new plug-in's move. The result says whether the
-// installed plug-in may stay as it is; parkedNow tells whether it was set aside in this run.
+// The steps from the permission test to the new plug-in's move. False when a plug-in parked in
+// the work folder should go back to the Plug-ins folder.
 bool placeNewPlugin(const InstallPaths& p, const std::string& downloadUrl,
-                    const std::string& downloadBaseName, int extracted, bool& parkedNow)
+                    const std::string& downloadBaseName, int extracted)
 {
     using hdi::core::pathExists;
     uint16_t mode = 0;
@@ -94,7 +94,7 @@ bool placeNewPlugin(const InstallPaths& p, const std::string& downloadUrl,
     trashIfThere(p.toolsFolder + settings::productName + ".aip");
     trashIfThere(p.pluginsFolder + downloadBaseName);
     trashIfThere(p.parkedPlugin);
-    parkedNow = hdi::core::moveIntoFolder(p.installedPlugin, p.workFolder);
+    hdi::core::moveIntoFolder(p.installedPlugin, p.workFolder);
     const bool moved = hdi::core::moveIntoFolder(p.newPlugin, p.pluginsFolder);
     if (moved && pathExists(p.installedPlugin))
     {
@@ -162,7 +162,16 @@ void qzBasePrefs::installUpdate(std::string body)
     p.pluginsFolder = app->folderPath(hdi::core::pluginsFolder);
     p.workFolder = app->folderPath(hdi::core::hostWorkFolder);
     p.toolsFolder = app->folderPath(hdi::core::pluginToolsFolder);
-    p.readMeFolder = app->folderPath(hdi::core::documentsFolder) + "Quazel plugins/";
+    const std::string documentsFolder = app->folderPath(hdi::core::documentsFolder);
+    // Without one of its folders every path below would be relative to the process's working
+    // folder, where the install would write, make and trash things of the user's: nothing is done.
+    if (p.pluginsFolder.empty() || p.workFolder.empty() || p.toolsFolder.empty() || documentsFolder.empty())
+    {
+        openInBrowser(downloadUrl);
+        app->popContext();
+        return;
+    }
+    p.readMeFolder = documentsFolder + "Quazel plugins/";
     p.doneMessage =
         "Your " + product +
         " plugin has been updated. It will become active next time you launch Adobe Illustrator.\n\n"
@@ -188,13 +197,13 @@ void qzBasePrefs::installUpdate(std::string body)
         std::ofstream out(p.archiveFile, std::ios::binary | std::ios::trunc);
         out.write(body.data(), static_cast<std::streamsize>(body.size()));
     }
-    const int extracted = hdi::core::zipExtract(p.archiveFile, p.workFolder);
+    // Only the archive's top folder is taken, so nothing of it lands beside the unpacked folder
+    // (on the parked plug-in's place, say) or stays in the work folder for good.
+    const int extracted = hdi::core::zipExtractTopFolder(p.archiveFile, downloadBaseName, p.workFolder);
 
-    bool parkedNow = false;
-    const bool ok = placeNewPlugin(p, downloadUrl, downloadBaseName, extracted, parkedNow);
-    // Only a plug-in set aside by this run goes back: one parked by an earlier install is an older
-    // version that the user may have removed since.
-    if (!ok && parkedNow)
+    // The parked plug-in goes back whether this run or an earlier install parked it; the move
+    // never replaces a plug-in that stands in the Plug-ins folder.
+    if (!placeNewPlugin(p, downloadUrl, downloadBaseName, extracted))
     {
         hdi::core::moveIntoFolder(p.parkedPlugin, p.pluginsFolder);
     }

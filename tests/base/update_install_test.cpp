@@ -224,7 +224,7 @@ struct ExitCase
     const char* name;
     Archive archive;
     fs::perms pluginsMode;
-    bool pluginsFolderHidden;
+    bool pluginsFolderMissing;
     bool documentsMissing;
     Shown shown;
     bool browser;
@@ -284,9 +284,9 @@ TEST_P(UpdateInstallExits, LeaveTheFoldersTheTrashAndTheBrowserAsExpected)
 {
     const ExitCase& c = GetParam();
     fs::permissions(folders().plugins(), c.pluginsMode);
-    if (c.pluginsFolderHidden)
+    if (c.pluginsFolderMissing)
     {
-        folders().hide(standin_api::kFolderPlugins);
+        fs::remove_all(folders().plugins());
     }
     if (c.documentsMissing)
     {
@@ -357,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  Shown::nothing,
                  true,
-                 {kOldInstalled, kReadMeTrashed, kNewTrashed, kExtraTrashed, kArchiveKept}},
+                 {kReadMeTrashed, kNewTrashed, kExtraTrashed, kArchiveKept}},
         ExitCase{"pluginsFolderNotWritableForEveryone",
                  Archive::valid,
                  kGroupOnly,
@@ -489,29 +489,142 @@ TEST_F(UpdateInstallTest, AFirstInstallWithNothingToReplaceSucceeds)
     expectBrowser(false);
 }
 
-// A failed install puts back only what it set aside itself: a plug-in parked by an earlier install
-// is an older version, and the user may have removed the installed one since.
-TEST_F(UpdateInstallTest, AFailedInstallDoesNotBringBackAPluginParkedEarlier)
+// A failed install that parked nothing in this run still puts back the plug-in an earlier install
+// parked, as long as the Plug-ins folder holds none: the move never replaces one.
+TEST_F(UpdateInstallTest, AFailedInstallBringsBackAPluginParkedEarlierOnlyIntoAnEmptyPlace)
 {
-    fs::remove_all(folders().plugins() / "Kestrin.aip");
-    writeFile(folders().hostWork() / "Kestrin.aip" / "Contents" / "MacOS" / "Kestrin", "older");
-    for (const bool hidePlugins : {false, true})
+    const struct
     {
-        SCOPED_TRACE(hidePlugins ? "Plug-ins folder cannot be examined" : "read-me folder cannot be made");
-        fs::remove_all(folders().documents());
-        if (hidePlugins)
+        const char* name;
+        bool installed;
+        std::vector<std::string> after;
+    } cases[] = {
+        {"no plug-in installed",
+         false,
+         {"Plug-ins/Kestrin.aip/Contents/MacOS/Kestrin=older", kReadMeTrashed, kNewTrashed, kExtraTrashed}},
+        {"a plug-in installed",
+         true,
+         {kOldInstalled, kReadMeTrashed, kNewTrashed, kExtraTrashed,
+          "Work/Kestrin.aip/Contents/MacOS/Kestrin=older"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folders().plugins() / "Kestrin.aip");
+        fs::remove_all(folders().hostWork() / "Kestrin.aip");
+        fs::remove_all(folders().trash());
+        fs::create_directories(folders().trash());
+        if (c.installed)
         {
-            folders().hide(standin_api::kFolderPlugins);
+            writeFile(folders().plugins() / "Kestrin.aip" / "Contents" / "MacOS" / "Kestrin", "old");
         }
+        writeFile(folders().hostWork() / "Kestrin.aip" / "Contents" / "MacOS" / "Kestrin", "older");
+        // The read-me folder cannot be made.
+        fs::remove_all(folders().documents());
         serveArchive(zipBytes(updateEntries("new")));
+
         download();
-        EXPECT_TRUE(fs::exists(folders().hostWork() / "Kestrin.aip" / "Contents" / "MacOS" / "Kestrin"))
-            << show(files());
-        EXPECT_FALSE(fs::exists(folders().plugins() / "Kestrin.aip")) << show(files());
+
+        EXPECT_EQ(files(), c.after) << show(files()) << host().dump();
     }
     EXPECT_TRUE(host().alerts().empty()) << host().dump();
     expectBalancedContext();
 }
+
+// Entries beside the archive's top folder are never unpacked: one named like the plug-in would
+// stand on the parked plug-in's place, and a failed install would move it into the Plug-ins folder.
+TEST_F(UpdateInstallTest, EntriesBesideTheTopFolderLandNowhere)
+{
+    auto entries = updateEntries("new");
+    entries.push_back({"Kestrin.aip/Contents/MacOS/Kestrin", "planted", 0100755});
+    entries.push_back({"notes.txt", "beside", 0100644});
+    const struct
+    {
+        const char* name;
+        bool readMeFolderCanBeMade;
+        std::vector<std::string> after;
+    } cases[] = {
+        {"installed", true, {kReadMeInstalled, kNewInstalled, kExtraTrashed, kOldParked}},
+        {"failed with no plug-in installed", false, {kReadMeTrashed, kNewTrashed, kExtraTrashed}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (!c.readMeFolderCanBeMade)
+        {
+            fs::remove_all(folders().plugins() / "Kestrin.aip");
+            fs::remove_all(folders().hostWork() / "Kestrin.aip");
+            fs::remove_all(folders().trash());
+            fs::create_directories(folders().trash());
+            fs::remove_all(folders().documents());
+        }
+        serveArchive(zipBytes(entries));
+
+        download();
+
+        EXPECT_EQ(files(), c.after) << show(files()) << host().dump();
+    }
+}
+
+// A folder the host cannot give would turn every path into one relative to the process's working
+// folder: there the install would write the archive, make a read-me folder and trash the user's
+// own items of the same names. It does nothing but open the browser.
+class UpdateInstallWithoutAFolder : public UpdateInstallTest, public ::testing::WithParamInterface<int32_t>
+{
+};
+
+TEST_P(UpdateInstallWithoutAFolder, TouchesNothingAndOpensTheBrowser)
+{
+    testsupport::TempDir working;
+    for (const char* item : {"Kestrin.aip/Contents/MacOS/Kestrin", "Kestrin16-20Mac/mine.txt",
+                             "Tools.localized/Kestrin.aip/x", "Quazel plugins/Kestrin - read me.pdf"})
+    {
+        writeFile(working.path() / item, "mine");
+    }
+    const fs::path previous = fs::current_path();
+    fs::current_path(working.path());
+    folders().hide(GetParam());
+    const std::vector<std::string> before = files();
+    serveArchive(zipBytes(updateEntries("new")));
+
+    download();
+
+    fs::current_path(previous);
+    EXPECT_EQ(files(), before) << show(files()) << host().dump();
+    std::vector<std::string> inWorking;
+    for (const auto& e : fs::recursive_directory_iterator(working.path()))
+    {
+        inWorking.push_back(fs::relative(e.path(), working.path()).string());
+    }
+    std::sort(inWorking.begin(), inWorking.end());
+    EXPECT_EQ(inWorking,
+              (std::vector<std::string>{"Kestrin.aip", "Kestrin.aip/Contents", "Kestrin.aip/Contents/MacOS",
+                                        "Kestrin.aip/Contents/MacOS/Kestrin", "Kestrin16-20Mac",
+                                        "Kestrin16-20Mac/mine.txt", "Quazel plugins",
+                                        "Quazel plugins/Kestrin - read me.pdf", "Tools.localized",
+                                        "Tools.localized/Kestrin.aip", "Tools.localized/Kestrin.aip/x"}));
+    EXPECT_TRUE(host().alerts().empty()) << host().dump();
+    expectBrowser(true);
+    expectBalancedContext();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UpdateInstallWithoutAFolder,
+                         ::testing::Values(standin_api::kFolderPlugins, standin_api::kFolderHostWork,
+                                           standin_api::kFolderPluginTools, standin_api::kFolderDocuments),
+                         [](const auto& info)
+                         {
+                             switch (info.param)
+                             {
+                             case standin_api::kFolderPlugins:
+                                 return std::string("PlugIns");
+                             case standin_api::kFolderHostWork:
+                                 return std::string("Work");
+                             case standin_api::kFolderPluginTools:
+                                 return std::string("Tools");
+                             default:
+                                 return std::string("Documents");
+                             }
+                         });
 
 // ---- the download -------------------------------------------------------------------------------
 
