@@ -10,7 +10,7 @@
 //   "Stand-in Loop Suite"      1        C++ interface the main thread: posting work to it
 //   "Stand-in Network Suite"   1        C++ interface test-only trust anchor, address map, limits
 //   "Stand-in Document Suite"  1        C++ interface open documents, their path art and views
-//   "Stand-in UI Suite"        1        C++ interface modal dialogs, their widgets, modifier keys
+//   "Stand-in UI Suite"        2        C++ interface modal dialogs, panels, widgets, modifier keys
 //   "Stand-in Folder Suite"    1        C++ interface the host's and the current user's folders
 //   "Stand-in Menu Suite"      1        C++ interface menu groups and items, the user's choices
 //
@@ -19,6 +19,7 @@
 // host and a plug-in built with the same compiler can share them across a dlopen boundary.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -135,16 +136,18 @@ protected:
 };
 // ---- "Stand-in UI Suite" -------------------------------------------------------------------
 inline constexpr const char* kUISuite = "Stand-in UI Suite";
-inline constexpr int32_t kUISuiteVersion = 1;
+inline constexpr int32_t kUISuiteVersion = 2;
 
-// Host dialogs and widgets are named by handles that are never reused in a process; 0 names none.
+// Host dialogs, panels and widgets are named by handles that are never reused in a process; 0 names
+// none. Dialogs and panels are the windows that hold widgets.
 using UIHandle = uint64_t;
 
 enum class UIEvent : int32_t
 {
     click = 1,         // a button, check box (after its state changed) or label was clicked
     valueChanging = 2, // a field's text changed while it is edited
-    valueChanged = 3   // editing of a field ended
+    valueChanged = 3   // editing of a field ended; or the user picked a popup entry (after the
+                       // selection changed)
 };
 
 // Widget kinds the host knows.
@@ -153,6 +156,7 @@ inline constexpr const char* kWidgetImageLabel = "image label";
 inline constexpr const char* kWidgetCheckbox = "checkbox";
 inline constexpr const char* kWidgetTextField = "text field";
 inline constexpr const char* kWidgetButton = "button";
+inline constexpr const char* kWidgetPopupMenu = "popup menu";
 
 // Widget attributes (setAttribute) and their values.
 inline constexpr const char* kAttrBold = "bold";                    // 0 or 1
@@ -192,8 +196,29 @@ struct UIFrame
     double height = 0.0;
 };
 
+// One entry of a popup menu.
+struct UIListEntry
+{
+    std::string id;
+    std::string text;
+    bool enabled = true;
+};
+
+// What a floating panel is made with. The ids name pictures the host knows: three for each of the
+// panel's two icon sets. The options are the framework's two panel booleans, as bits 1 and 2.
+struct UIPanelSpec
+{
+    std::string title;
+    double width = 0.0;
+    double height = 0.0;
+    int32_t options = 0;
+    std::array<int32_t, 3> firstIcons{};
+    std::array<int32_t, 3> secondIcons{};
+};
+
 // Implemented by the framework: the host reports the user's actions on widgets here, on the main
-// thread, from inside the modal run of the dialog that holds the widget.
+// thread: from inside the modal run of the dialog that holds the widget, or, for a panel's widget,
+// whenever the user acts on it while no modal dialog runs.
 class UIEvents
 {
 public:
@@ -212,10 +237,17 @@ public:
     // at once for a handle the host does not know); destroyDialog also ends a running modal run.
     virtual UIHandle newDialog(const std::string& title, double width, double height) = 0;
     virtual bool setDialogSize(UIHandle dialog, double width, double height) = 0;
-    virtual bool addWidget(UIHandle dialog, UIHandle widget) = 0;
+    // Places the widget in a dialog or a panel at its own frame; a widget goes into one window only.
+    virtual bool addWidget(UIHandle window, UIHandle widget) = 0;
     virtual void runModal(UIHandle dialog) = 0;
     virtual void endModal(UIHandle dialog) = 0;
     virtual void destroyDialog(UIHandle dialog) = 0;
+
+    // Floating panels: made hidden, shown and hidden at will, live until destroyed.
+    virtual UIHandle newPanel(const UIPanelSpec& spec) = 0;
+    virtual bool showPanel(UIHandle panel, bool shown) = 0;
+    virtual bool panelShown(UIHandle panel) = 0;
+    virtual void destroyPanel(UIHandle panel) = 0;
 
     // Widgets. A widget that the framework releases before any dialog holds it is deleted.
     virtual UIHandle newWidget(const std::string& kind, const UIFrame& frame, const std::string& text) = 0;
@@ -234,6 +266,11 @@ public:
     virtual bool setState(UIHandle widget, int32_t state) = 0;
     // Look and key equivalents: one of the kAttr... names with its value.
     virtual bool setAttribute(UIHandle widget, const std::string& name, int32_t value) = 0;
+    // Popup menus: new entries select none; an index outside the entries is refused (false) and
+    // changes nothing; selectedIndex gives -1 when none is selected.
+    virtual bool setEntries(UIHandle popup, const std::vector<UIListEntry>& entries) = 0;
+    virtual int32_t selectedIndex(UIHandle popup) = 0;
+    virtual bool setSelectedIndex(UIHandle popup, int32_t index) = 0;
     // The characters, as UTF-8, of the key press behind the change being reported; empty when no
     // key press caused it.
     virtual std::string lastKeyText(UIHandle widget) = 0;

@@ -78,6 +78,7 @@ public:
     // The current state of the last dialog made with this title; nothing when there is none.
     std::optional<DialogState> find(const std::string& title) const;
     bool isRunning(const std::string& title) const;
+    bool anyRunning() const { return !running_.empty(); }
     int32_t heldModifiers() const { return modifiers_; }
     void setHeldModifiers(int32_t bits) { modifiers_ = bits; }
     std::string dump() const;

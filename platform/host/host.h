@@ -101,6 +101,8 @@ public:
     WidgetStore& widgets() { return ui_->widgets(); }
     // Modal dialogs and the scripted user who works them.
     Dialogs& dialogs() { return ui_->dialogs(); }
+    // Floating panels and the user who works them.
+    Panels& panels() { return ui_->panels(); }
 
     // ---- documents ------------------------------------------------------------------------------
     // Open documents and their art; offered as "Stand-in Document Suite" and "AI Tag Suite".

@@ -1,12 +1,14 @@
-// The host's side of "Stand-in UI Suite": the widget store and the windows that hold widgets,
-// behind the one interface the framework acquires.
+// The host's side of "Stand-in UI Suite": the widget store and the windows that hold widgets (modal
+// dialogs and floating panels), behind the one interface the framework acquires.
 #pragma once
 
 #include "platform/core/suites.h"
 #include "platform/host/dialogs.h"
+#include "platform/host/panels.h"
 #include "platform/host/widget_store.h"
 
 #include <string>
+#include <vector>
 
 namespace standin
 {
@@ -21,6 +23,7 @@ public:
     // ---- what tests use ---------------------------------------------------------------------------
     WidgetStore& widgets() { return widgets_; }
     Dialogs& dialogs() { return dialogs_; }
+    Panels& panels() { return panels_; }
     std::string dump() const;
 
     // ---- what the framework calls -----------------------------------------------------------------
@@ -33,13 +36,21 @@ public:
     {
         return dialogs_.setDialogSize(dialog, width, height);
     }
-    bool addWidget(standin_api::UIHandle dialog, standin_api::UIHandle widget) override
+    bool addWidget(standin_api::UIHandle window, standin_api::UIHandle widget) override
     {
-        return dialogs_.addWidget(dialog, widget);
+        return panels_.isPanel(window) ? panels_.addWidget(window, widget)
+                                       : dialogs_.addWidget(window, widget);
     }
     void runModal(standin_api::UIHandle dialog) override { dialogs_.runModal(dialog); }
     void endModal(standin_api::UIHandle dialog) override { dialogs_.endModal(dialog); }
     void destroyDialog(standin_api::UIHandle dialog) override { dialogs_.destroyDialog(dialog); }
+    standin_api::UIHandle newPanel(const standin_api::UIPanelSpec& spec) override
+    {
+        return panels_.newPanel(spec);
+    }
+    bool showPanel(standin_api::UIHandle panel, bool shown) override { return panels_.show(panel, shown); }
+    bool panelShown(standin_api::UIHandle panel) override { return panels_.shown(panel); }
+    void destroyPanel(standin_api::UIHandle panel) override { panels_.destroy(panel); }
     standin_api::UIHandle newWidget(const std::string& kind, const standin_api::UIFrame& frame,
                                     const std::string& text) override
     {
@@ -80,10 +91,21 @@ public:
         return widgets_.setAttribute(widget, name, value);
     }
     std::string lastKeyText(standin_api::UIHandle widget) override { return widgets_.lastKeyText(widget); }
+    bool setEntries(standin_api::UIHandle popup,
+                    const std::vector<standin_api::UIListEntry>& entries) override
+    {
+        return widgets_.setEntries(popup, entries);
+    }
+    int32_t selectedIndex(standin_api::UIHandle popup) override { return widgets_.selectedIndex(popup); }
+    bool setSelectedIndex(standin_api::UIHandle popup, int32_t index) override
+    {
+        return widgets_.setSelectedIndex(popup, index);
+    }
     int32_t modifierKeys() override { return dialogs_.heldModifiers(); }
 
 private:
     WidgetStore widgets_;
     Dialogs dialogs_;
+    Panels panels_;
 };
 } // namespace standin

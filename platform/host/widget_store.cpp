@@ -48,6 +48,17 @@ std::string WidgetState::describe() const
     {
         out << " state " << state;
     }
+    if (kind == standin_api::kWidgetPopupMenu)
+    {
+        out << " entries [";
+        for (std::size_t i = 0; i < entries.size(); ++i)
+        {
+            const bool isSelected = static_cast<int32_t>(i) == selected;
+            out << (i == 0 ? "" : ", ") << (isSelected ? "*" : "") << quoted(entries[i].text)
+                << (entries[i].enabled ? "" : " off") << (isSelected ? "*" : "");
+        }
+        out << "]";
+    }
     for (const auto& [name, value] : attributes)
     {
         out << " " << name << "=" << value;
@@ -269,6 +280,41 @@ std::string WidgetStore::lastKeyText(UIHandle handle)
     return w == nullptr ? std::string() : w->lastKey;
 }
 
+bool WidgetStore::setEntries(UIHandle handle, const std::vector<standin_api::UIListEntry>& entries)
+{
+    Widget* w = live(handle);
+    if (w == nullptr || w->state.kind != standin_api::kWidgetPopupMenu)
+    {
+        return false;
+    }
+    w->state.entries = entries;
+    w->state.selected = -1;
+    return true;
+}
+
+int32_t WidgetStore::selectedIndex(UIHandle handle)
+{
+    Widget* w = live(handle);
+    return w == nullptr ? -1 : w->state.selected;
+}
+
+bool WidgetStore::setSelectedIndex(UIHandle handle, int32_t index)
+{
+    Widget* w = live(handle);
+    if (w == nullptr || index < 0 || static_cast<std::size_t>(index) >= w->state.entries.size())
+    {
+        return false;
+    }
+    w->state.selected = index;
+    return true;
+}
+
+UIHandle WidgetStore::windowOf(UIHandle handle) const
+{
+    auto it = widgets_.find(handle);
+    return it == widgets_.end() || it->second->dead ? 0 : it->second->window;
+}
+
 bool WidgetStore::place(UIHandle handle, UIHandle window)
 {
     Widget* w = live(handle);
@@ -297,7 +343,13 @@ void WidgetStore::fire(UIHandle handle, UIEvent event)
     const char* name = event == UIEvent::click           ? "click"
                        : event == UIEvent::valueChanging ? "value changing"
                                                          : "value changed";
-    log(std::string("  event ") + name + " on " + w->kind + " " + quoted(w->text));
+    std::string line = std::string("  event ") + name + " on " + w->kind + " " + quoted(w->text);
+    if (w->kind == standin_api::kWidgetPopupMenu && w->selected >= 0 &&
+        static_cast<std::size_t>(w->selected) < w->entries.size())
+    {
+        line += " now " + quoted(w->entries[static_cast<std::size_t>(w->selected)].text);
+    }
+    log(line);
     if (sink_ != nullptr)
     {
         sink_->widgetEvent(handle, event);
@@ -396,5 +448,33 @@ void WidgetStore::click(UIHandle handle)
         w->state.state = w->state.state == 1 ? 0 : 1;
     }
     fire(handle, UIEvent::click);
+}
+
+bool WidgetStore::pick(UIHandle handle, int32_t index)
+{
+    Widget* w = live(handle);
+    if (w == nullptr || w->state.kind != standin_api::kWidgetPopupMenu)
+    {
+        log("  no such popup");
+        return false;
+    }
+    if (!w->state.enabled)
+    {
+        log("  ignored: disabled");
+        return false;
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= w->state.entries.size())
+    {
+        log("  no entry #" + std::to_string(index));
+        return false;
+    }
+    if (!w->state.entries[static_cast<std::size_t>(index)].enabled)
+    {
+        log("  ignored: entry disabled");
+        return false;
+    }
+    w->state.selected = index;
+    fire(handle, UIEvent::valueChanged);
+    return true;
 }
 } // namespace standin

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace standin
 {
@@ -26,6 +27,8 @@ struct WidgetState
     bool enabled = true;
     bool focused = false;
     std::map<std::string, int32_t> attributes;
+    std::vector<standin_api::UIListEntry> entries; // a popup's, in order
+    int32_t selected = -1;                         // a popup's selected entry, -1 for none
     std::string describe() const;
 };
 
@@ -59,6 +62,9 @@ public:
     bool setState(UIHandle widget, int32_t state);
     bool setAttribute(UIHandle widget, const std::string& name, int32_t value);
     std::string lastKeyText(UIHandle widget);
+    bool setEntries(UIHandle popup, const std::vector<standin_api::UIListEntry>& entries);
+    int32_t selectedIndex(UIHandle popup);
+    bool setSelectedIndex(UIHandle popup, int32_t index);
 
     // ---- what the host's windows use ---------------------------------------------------------------
     // Puts the widget into the window; false for an unknown widget or one already placed.
@@ -67,6 +73,8 @@ public:
     void windowClosed(UIHandle window);
     // The live widget's record, or null.
     const WidgetState* find(UIHandle widget) const;
+    // The window that holds the widget; 0 for none.
+    UIHandle windowOf(UIHandle widget) const;
     // The widget as it stands, with its focus; a default record for an unknown handle.
     WidgetState snapshot(UIHandle widget) const;
     // Lines about what the user did and which events went out (a dialog's record while one runs).
@@ -80,6 +88,9 @@ public:
     void typeKey(UIHandle window, const std::string& keyText, bool pasted);
     // Editing of the window's focused field ends (reported when it changed).
     void endEditing(UIHandle window);
+    // The user picks entry `index` of an enabled popup: the selection changes, then the change is
+    // reported. False (and nothing changes) for a disabled popup or entry, or an index outside.
+    bool pick(UIHandle popup, int32_t index);
     // Reports the event to the framework.
     void fire(UIHandle widget, standin_api::UIEvent event);
 
