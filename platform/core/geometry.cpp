@@ -5,12 +5,6 @@
 
 namespace hdi::core
 {
-void Point::offset(double dx, double dy)
-{
-    x += dx;
-    y += dy;
-}
-
 void ArtboardPoint::scale(double horizontal, double vertical)
 {
     x *= horizontal;

@@ -14,7 +14,8 @@ class Point
 public:
     Point() = default;
     Point(double x, double y) : x(x), y(y) {}
-    void offset(double dx, double dy);
+    // A new point moved by (dx, dy).
+    Point offset(double dx, double dy) const { return Point(x + dx, y + dy); }
     bool operator==(const Point& rhs) const = default;
 
     double x = 0.0;

@@ -1,6 +1,7 @@
 #include "platform/core/widgets.h"
 
 #include "platform/core/host_link.h"
+#include "platform/core/widget_record.h"
 
 #include <map>
 #include <vector>
@@ -19,11 +20,6 @@ constexpr double kCheckboxHeight = 18.0;
 constexpr double kFieldHeight = 22.0;
 constexpr double kButtonHeight = 22.0;
 
-standin_api::UISuite* ui()
-{
-    return hostlink::suite<standin_api::UISuite>(standin_api::kUISuite, standin_api::kUISuiteVersion);
-}
-
 // Routes the host's widget events to the callbacks kept in the widget records.
 class EventRouter final : public standin_api::UIEvents
 {
@@ -39,9 +35,20 @@ EventRouter& router()
     return *r;
 }
 
-standin_api::UISuite* uiWithEvents()
+UIFrame toFrame(const Rect& r)
 {
-    standin_api::UISuite* s = ui();
+    return UIFrame{r.x(), r.y(), r.width(), r.height()};
+}
+} // namespace
+
+standin_api::UISuite* uiSuite()
+{
+    return hostlink::suite<standin_api::UISuite>(standin_api::kUISuite, standin_api::kUISuiteVersion);
+}
+
+standin_api::UISuite* uiSuiteWithEvents()
+{
+    standin_api::UISuite* s = uiSuite();
     if (s != nullptr)
     {
         s->setEventSink(&router());
@@ -49,31 +56,17 @@ standin_api::UISuite* uiWithEvents()
     return s;
 }
 
-UIFrame toFrame(const Rect& r)
+WidgetRecord::~WidgetRecord()
 {
-    return UIFrame{r.x(), r.y(), r.width(), r.height()};
-}
-} // namespace
-
-struct WidgetRecord
-{
-    UIHandle id = 0;
-    CallbackSlot click;
-    CallbackSlot changed;
-    CallbackSlot changing;
-
-    ~WidgetRecord()
+    router().live.erase(id);
+    if (id != 0)
     {
-        router().live.erase(id);
-        if (id != 0)
+        if (auto* s = uiSuite())
         {
-            if (auto* s = ui())
-            {
-                s->releaseWidget(id);
-            }
+            s->releaseWidget(id);
         }
     }
-};
+}
 
 struct DialogRecord
 {
@@ -107,7 +100,7 @@ void EventRouter::widgetEvent(UIHandle widget, UIEvent event)
 std::shared_ptr<WidgetRecord> Widget::make(const char* kind, const Rect& frame, const std::string& text)
 {
     auto record = std::make_shared<WidgetRecord>();
-    if (auto* s = uiWithEvents())
+    if (auto* s = uiSuiteWithEvents())
     {
         record->id = s->newWidget(kind, toFrame(frame), text);
         router().live[record->id] = record;
@@ -117,43 +110,43 @@ std::shared_ptr<WidgetRecord> Widget::make(const char* kind, const Rect& frame, 
 
 std::string Widget::text() const
 {
-    auto* s = record_ ? ui() : nullptr;
+    auto* s = record_ ? uiSuite() : nullptr;
     return s == nullptr ? std::string() : s->text(record_->id);
 }
 
 bool Widget::setText(const std::string& text)
 {
-    auto* s = record_ ? ui() : nullptr;
+    auto* s = record_ ? uiSuite() : nullptr;
     return s != nullptr && s->setText(record_->id, text);
 }
 
 bool Widget::enabled() const
 {
-    auto* s = record_ ? ui() : nullptr;
+    auto* s = record_ ? uiSuite() : nullptr;
     return s != nullptr && s->enabled(record_->id);
 }
 
 bool Widget::setEnabled(bool enabled)
 {
-    auto* s = record_ ? ui() : nullptr;
+    auto* s = record_ ? uiSuite() : nullptr;
     return s != nullptr && s->setEnabled(record_->id, enabled);
 }
 
 bool Widget::focus()
 {
-    auto* s = record_ ? ui() : nullptr;
+    auto* s = record_ ? uiSuite() : nullptr;
     return s != nullptr && s->focus(record_->id);
 }
 
 bool Widget::unfocus()
 {
-    auto* s = record_ ? ui() : nullptr;
+    auto* s = record_ ? uiSuite() : nullptr;
     return s != nullptr && s->unfocus(record_->id);
 }
 
 Rect Widget::frame() const
 {
-    auto* s = record_ ? ui() : nullptr;
+    auto* s = record_ ? uiSuite() : nullptr;
     UIFrame f;
     if (s == nullptr || !s->frame(record_->id, f))
     {
@@ -164,7 +157,7 @@ Rect Widget::frame() const
 
 bool Widget::setHeight(double height)
 {
-    auto* s = record_ ? ui() : nullptr;
+    auto* s = record_ ? uiSuite() : nullptr;
     UIFrame f;
     if (s == nullptr || !s->frame(record_->id, f))
     {
@@ -176,13 +169,13 @@ bool Widget::setHeight(double height)
 
 bool Widget::setToolTip(const std::string& tip)
 {
-    auto* s = record_ ? ui() : nullptr;
+    auto* s = record_ ? uiSuite() : nullptr;
     return s != nullptr && s->setToolTip(record_->id, tip);
 }
 
 bool Widget::setAttribute(const char* name, int32_t value)
 {
-    auto* s = record_ ? ui() : nullptr;
+    auto* s = record_ ? uiSuite() : nullptr;
     return s != nullptr && s->setAttribute(record_->id, name, value);
 }
 
@@ -223,13 +216,13 @@ Checkbox::Checkbox(const Point& origin, const std::string& title, int32_t state,
 
 int32_t Checkbox::state() const
 {
-    auto* s = record_ ? ui() : nullptr;
+    auto* s = record_ ? uiSuite() : nullptr;
     return s == nullptr ? 0 : s->state(record_->id);
 }
 
 bool Checkbox::setState(int32_t state)
 {
-    auto* s = record_ ? ui() : nullptr;
+    auto* s = record_ ? uiSuite() : nullptr;
     return s != nullptr && s->setState(record_->id, state);
 }
 
@@ -265,7 +258,7 @@ bool TextField::setValueChangingCallback(const Callback& cb)
 
 std::string TextField::lastKeyText() const
 {
-    auto* s = record_ ? ui() : nullptr;
+    auto* s = record_ ? uiSuite() : nullptr;
     return s == nullptr ? std::string() : s->lastKeyText(record_->id);
 }
 
@@ -285,7 +278,7 @@ ModalDialog::ModalDialog(const std::string& title, const Size& size)
     : record_(std::make_shared<DialogRecord>())
 {
     record_->title = title;
-    if (auto* s = uiWithEvents())
+    if (auto* s = uiSuiteWithEvents())
     {
         record_->id = s->newDialog(title, size.width, size.height);
     }
@@ -298,7 +291,7 @@ std::string ModalDialog::title() const
 
 bool ModalDialog::addWidget(const Widget& widget)
 {
-    auto* s = record_ && widget.record_ ? ui() : nullptr;
+    auto* s = record_ && widget.record_ ? uiSuite() : nullptr;
     if (s == nullptr || !s->addWidget(record_->id, widget.record_->id))
     {
         return false;
@@ -309,13 +302,13 @@ bool ModalDialog::addWidget(const Widget& widget)
 
 bool ModalDialog::setSize(const Size& size)
 {
-    auto* s = record_ ? ui() : nullptr;
+    auto* s = record_ ? uiSuite() : nullptr;
     return s != nullptr && s->setDialogSize(record_->id, size.width, size.height);
 }
 
 void ModalDialog::show()
 {
-    auto* s = record_ && record_->id != 0 ? uiWithEvents() : nullptr;
+    auto* s = record_ && record_->id != 0 ? uiSuiteWithEvents() : nullptr;
     if (s == nullptr)
     {
         return;
@@ -327,7 +320,7 @@ void ModalDialog::show()
 
 void ModalDialog::dismiss()
 {
-    auto* s = record_ ? ui() : nullptr;
+    auto* s = record_ ? uiSuite() : nullptr;
     if (s != nullptr)
     {
         s->endModal(record_->id);
@@ -336,7 +329,7 @@ void ModalDialog::dismiss()
 
 void ModalDialog::destroy()
 {
-    auto* s = record_ ? ui() : nullptr;
+    auto* s = record_ ? uiSuite() : nullptr;
     if (s != nullptr && record_->id != 0)
     {
         s->destroyDialog(record_->id);
@@ -349,7 +342,7 @@ void ModalDialog::destroy()
 
 int32_t currentModifierKeys()
 {
-    auto* s = ui();
+    auto* s = uiSuite();
     return s == nullptr ? 0 : s->modifierKeys();
 }
 } // namespace hdi::core

@@ -1,7 +1,8 @@
-// Modal dialogs and their widgets. Every class is a handle on one shared record: copying shares
-// it, a default-constructed handle is empty and every operation on it does nothing and returns
-// false, 0 or an empty value. Dropping a handle leaves the host's widget alone; a dialog keeps the
-// widgets added to it, with their callbacks, for as long as any handle on the dialog lives.
+// Widgets and the modal dialogs that hold them (panels: panel.h; popups: popup_menu.h). Every class
+// is a handle on one shared record: copying shares it, a default-constructed handle is empty and
+// every operation on it does nothing and returns false, 0 or an empty value. Dropping a handle leaves
+// the host's widget alone; a dialog keeps the widgets added to it, with their callbacks, for as long
+// as any handle on the dialog lives.
 #pragma once
 
 #include "platform/core/callback.h"
@@ -64,6 +65,8 @@ protected:
     std::shared_ptr<WidgetRecord> record_;
 
     friend class ModalDialog;
+    friend class Panel;
+    friend class WidgetGroup;
 };
 
 class Label : public Widget
