@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
@@ -21,6 +22,8 @@ struct InternetGET::State
     CallbackSlot response;
     CallbackSlot error;
     standin_api::LoopSuite* loop = nullptr;
+    InternetGET::Limits limits;
+    // Set when the request starts: the host's settings with the request's limits applied.
     standin_api::NetworkSettings network;
 
     // Written by the worker before it posts the delivery; read on the main thread after.
@@ -127,6 +130,18 @@ bool readFile(const std::string& path, std::string& out)
     out.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     out.push_back('\n');
     return !in.bad();
+}
+
+// The stricter of the host's bounds and the request's own limits.
+standin_api::NetworkSettings withinLimits(standin_api::NetworkSettings net, const InternetGET::Limits& limits)
+{
+    // libcurl reads 0 as "no limit": every bound stays at least 1.
+    net.maxBodyBytes = std::max<int64_t>(0, std::min(net.maxBodyBytes, limits.maxBodyBytes));
+    net.totalTimeoutMs = std::max<int64_t>(1, std::min(net.totalTimeoutMs, limits.totalTimeoutMs));
+    net.lowSpeedBytesPerSecond =
+        std::max<int64_t>(1, std::max(net.lowSpeedBytesPerSecond, limits.lowSpeedBytesPerSecond));
+    net.lowSpeedSeconds = std::max<int64_t>(1, std::min(net.lowSpeedSeconds, limits.lowSpeedSeconds));
+    return net;
 }
 
 bool isOffline(CURLcode rc)
@@ -277,7 +292,8 @@ void work(std::shared_ptr<InternetGET::State> state)
 }
 } // namespace
 
-InternetGET* InternetGET::create(const std::string& address, const Callback& response, const Callback& error)
+InternetGET* InternetGET::create(const std::string& address, const Callback& response, const Callback& error,
+                                 const Limits& limits)
 {
     auto* loop =
         hostlink::suite<standin_api::LoopSuite>(standin_api::kLoopSuite, standin_api::kLoopSuiteVersion);
@@ -292,6 +308,7 @@ InternetGET* InternetGET::create(const std::string& address, const Callback& res
     request->state_->response.set(response);
     request->state_->error.set(error);
     request->state_->loop = loop;
+    request->state_->limits = limits;
     request->state_->handle = request;
     return request;
 }
@@ -314,6 +331,7 @@ bool InternetGET::start()
     {
         s.network = network->settings();
     }
+    s.network = withinLimits(s.network, s.limits);
     s.started = true;
     gWorkers.fetch_add(1);
     std::thread(&work, state_).detach();

@@ -15,17 +15,35 @@
 #include "platform/core/callback.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace hdi::core
 {
+// What one request may take, sized by the caller for what it fetches. Past any of them the
+// request ends in the error callback. The host may tighten them, never loosen them.
+struct RequestLimits
+{
+    // Bytes accepted in the answer's body.
+    int64_t maxBodyBytes = int64_t{256} * 1024 * 1024;
+    // The whole request, connecting included.
+    int64_t totalTimeoutMs = 15 * 60 * 1000;
+    // The lowest transfer rate: fewer bytes a second than this, over any span of
+    // lowSpeedSeconds, and the request ends.
+    int64_t lowSpeedBytesPerSecond = 1024;
+    int64_t lowSpeedSeconds = 30;
+};
+
 class InternetGET
 {
 public:
+    using Limits = RequestLimits;
+
     // A new request for the address; null when the framework cannot make one (no host, or an
     // empty address). An address the request cannot serve (not https) ends in the error callback.
-    static InternetGET* create(const std::string& address, const Callback& response, const Callback& error);
+    static InternetGET* create(const std::string& address, const Callback& response, const Callback& error,
+                               const Limits& limits = Limits());
 
     // Starts the worker and returns at once; false when already started or released.
     bool start();

@@ -404,6 +404,9 @@ struct NetworkSettings
     // while the name checked against the certificate stays the first host's.
     std::vector<std::string> connectTo;
     int64_t connectTimeoutMs = 30000;
+    // The host's bounds on every request. Each request brings limits of its own, sized for what
+    // it fetches; these can only tighten them: the shorter time-out, span and size, the higher
+    // lowest rate.
     int64_t totalTimeoutMs = 30 * 60 * 1000;
     // A transfer slower than this many bytes a second for lowSpeedSeconds ends in an error.
     int64_t lowSpeedBytesPerSecond = 1;

@@ -35,10 +35,10 @@ public:
         bool onMainThread = false;
     };
 
-    InternetGET* get(const std::string& address)
+    InternetGET* get(const std::string& address, const InternetGET::Limits& limits = {})
     {
         auto* r = InternetGET::create(address, hdi::core::__Callback<Owner>(this, &Owner::onResponse),
-                                      hdi::core::__Callback<Owner>(this, &Owner::onError));
+                                      hdi::core::__Callback<Owner>(this, &Owner::onError), limits);
         if (r != nullptr)
         {
             live.insert(r);
@@ -112,9 +112,9 @@ protected:
     }
 
     // Runs one request to its end and returns what its one callback saw.
-    Owner::Delivery fetch(const std::string& address)
+    Owner::Delivery fetch(const std::string& address, const InternetGET::Limits& limits = {})
     {
-        InternetGET* r = owner_.get(address);
+        InternetGET* r = owner_.get(address, limits);
         EXPECT_NE(r, nullptr);
         EXPECT_TRUE(host().loop().runUntil([&] { return owner_.deliveries.count(r) != 0; }, 30s))
             << host().dump();
@@ -202,6 +202,8 @@ struct ErrorCase
     int64_t maxBody;
     // A part of the error text that names the cause; empty when libcurl's wording may vary.
     const char* textHas;
+    // The request's own limits.
+    InternetGET::Limits limits = {};
 };
 
 // Names the case in ctest's output instead of a byte dump.
@@ -219,18 +221,13 @@ TEST_P(InternetGetErrors, EndInTheErrorCallbackWithLibcurlsText)
     const ErrorCase& c = GetParam();
     server_->setRoute("/x", c.route);
     host().networkSettings().maxBodyBytes = c.maxBody;
-    if (c.route.hang)
-    {
-        host().networkSettings().lowSpeedSeconds = 1;
-        host().networkSettings().totalTimeoutMs = 3000;
-    }
     std::string address = c.address;
     if (address.find("://") == std::string::npos)
     {
         address = update(address);
     }
     const auto start = std::chrono::steady_clock::now();
-    Owner::Delivery d = fetch(address);
+    Owner::Delivery d = fetch(address, c.limits);
     EXPECT_FALSE(d.answer) << d.text;
     EXPECT_TRUE(d.onMainThread);
     EXPECT_FALSE(d.text.empty());
@@ -241,10 +238,36 @@ TEST_P(InternetGetErrors, EndInTheErrorCallbackWithLibcurlsText)
 
 const std::string kBig(5000, 'z');
 
+InternetGET::Limits limits(int64_t maxBody, int64_t totalMs, int64_t lowestRate, int64_t spanSeconds)
+{
+    InternetGET::Limits l;
+    l.maxBodyBytes = maxBody;
+    l.totalTimeoutMs = totalMs;
+    l.lowSpeedBytesPerSecond = lowestRate;
+    l.lowSpeedSeconds = spanSeconds;
+    return l;
+}
+
+// Ten bytes a second, for a minute: it keeps a connection busy with the least a server can send.
+HttpsServer::Route trickle()
+{
+    HttpsServer::Route r;
+    r.body = std::string(600, 't');
+    r.trickleMs = 100;
+    return r;
+}
+
+HttpsServer::Route silent()
+{
+    HttpsServer::Route r;
+    r.hang = true;
+    return r;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Failures, InternetGetErrors,
     ::testing::Values(
-        ErrorCase{"ServerNeverAnswers", {200, "", {}, true, false, {}}, "/x", 1 << 20, ""},
+        ErrorCase{"ServerNeverAnswers", silent(), "/x", 1 << 20, "", limits(1 << 20, 3000, 1, 1)},
         ErrorCase{
             "PlainHttpRefused", {200, "no", {}, false, false, {}}, "http://localhost/x", 1 << 20, "Protocol"},
         ErrorCase{"OtherSchemeRefused",
@@ -260,7 +283,25 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{
             "OverCapWithLength", {200, kBig, {}, false, false, {}}, "/x", 1000, "larger than 1000 bytes"},
         ErrorCase{
-            "OverCapWithoutLength", {200, kBig, {}, false, true, {}}, "/x", 1000, "larger than 1000 bytes"}),
+            "OverCapWithoutLength", {200, kBig, {}, false, true, {}}, "/x", 1000, "larger than 1000 bytes"},
+        // The request's own limits, within the host's looser bounds.
+        ErrorCase{"OverTheRequestsCap",
+                  {200, kBig, {}, false, false, {}},
+                  "/x",
+                  1 << 20,
+                  "larger than 4096 bytes",
+                  limits(4096, 20000, 100, 10)},
+        ErrorCase{"BelowTheRequestsLowestRate", trickle(), "/x", 1 << 20, "too slow",
+                  limits(1 << 20, 20000, 100, 2)},
+        ErrorCase{"PastTheRequestsTimeOut", silent(), "/x", 1 << 20, "timed out",
+                  limits(1 << 20, 1500, 1, 10)},
+        // The host tightens a looser request.
+        ErrorCase{"OverTheHostsCap",
+                  {200, kBig, {}, false, false, {}},
+                  "/x",
+                  1000,
+                  "larger than 1000 bytes",
+                  limits(1 << 20, 20000, 100, 10)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InternetGetTest, UntrustedCertificateIsAnError)

@@ -157,14 +157,24 @@ void HttpsServer::reset()
 void HttpsServer::writeRoutes() const
 {
     nlohmann::json table = nlohmann::json::object();
+    int n = 0;
     for (const auto& [path, r] : routes_)
     {
         nlohmann::json entry = {
-            {"status", r.status}, {"body", r.body}, {"hang", r.hang}, {"no_length", r.noLength}};
-        if (!r.bodyFile.empty())
+            {"status", r.status}, {"hang", r.hang}, {"no_length", r.noLength}, {"trickle_ms", r.trickleMs}};
+        std::filesystem::path bodyFile = r.bodyFile;
+        if (bodyFile.empty())
         {
-            entry["body_file"] = r.bodyFile.string();
+            // The table is JSON text; the body may be any bytes.
+            bodyFile = work_ / ("body-" + std::to_string(++n));
+            const auto temp = work_ / "body.tmp";
+            {
+                std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+                out << r.body;
+            }
+            std::filesystem::rename(temp, bodyFile);
         }
+        entry["body_file"] = bodyFile.string();
         if (!r.location.empty())
         {
             entry["location"] = r.location;

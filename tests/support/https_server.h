@@ -19,6 +19,7 @@ public:
     struct Route
     {
         int status = 200;
+        // Any bytes: they are served from a file, so they need not be text.
         std::string body;
         // Served instead of body when set.
         std::filesystem::path bodyFile;
@@ -28,6 +29,8 @@ public:
         bool noLength = false;
         // A Location header, for redirects.
         std::string location;
+        // Sends the body a byte at a time, this many milliseconds apart (0: all at once).
+        int trickleMs = 0;
     };
 
     // Starts the server; throws when it does not come up within a few seconds.

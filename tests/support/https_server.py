@@ -6,7 +6,7 @@ work folder (once), serves the answers of a JSON route table that the tests rewr
 logs every request target, and writes its port to a file when it is ready.
 
 Route table: {"/path?query": {"status": 200, "body_file": "...", "body": "...",
-              "hang": false, "no_length": false, "location": "..."}}
+              "hang": false, "no_length": false, "location": "...", "trickle_ms": 0}}
 """
 import argparse
 import http.server
@@ -98,7 +98,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         try:
-            self.wfile.write(body)
+            trickle = int(route.get("trickle_ms", 0))
+            if trickle > 0:
+                # A byte at a time, as a server holding a client with the least it can send.
+                for i in range(len(body)):
+                    if server.stopping:
+                        break
+                    self.wfile.write(body[i:i + 1])
+                    self.wfile.flush()
+                    time.sleep(trickle / 1000.0)
+            else:
+                self.wfile.write(body)
         except OSError:
             pass
 
