@@ -4,6 +4,7 @@
 #include "platform/core/internet_get.h"
 #include "productSettings.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +13,79 @@ namespace qz
 namespace
 {
 using Callback = hdi::core::__Callback<qzBasePrefs>;
+
+// The answer is a version number and perhaps a word or two: a longer one is a failed request, and
+// a server that cannot send that much within seconds is not answering.
+hdi::core::InternetGET::Limits versionLimits()
+{
+    hdi::core::InternetGET::Limits limits;
+    limits.maxBodyBytes = 4 * 1024;
+    limits.totalTimeoutMs = 30 * 1000;
+    limits.lowSpeedBytesPerSecond = 100;
+    limits.lowSpeedSeconds = 10;
+    return limits;
+}
+
+// The answer as text the dialog can show: each byte sequence that is not UTF-8 becomes U+FFFD,
+// one for each longest start of a sequence, as decoders commonly do.
+std::string validUtf8(const std::string& bytes)
+{
+    static const std::string kReplacement = "\uFFFD";
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size())
+    {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80)
+        {
+            out.push_back(bytes[i]);
+            ++i;
+            continue;
+        }
+        // The sequence's length and the range of its second byte (no overlong forms, no
+        // surrogates, nothing past U+10FFFF).
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF)
+        {
+            length = 2;
+        }
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        std::size_t n = 1;
+        while (n < length && i + n < bytes.size())
+        {
+            const auto next = static_cast<unsigned char>(bytes[i + n]);
+            if (next < (n == 1 ? low : 0x80) || next > (n == 1 ? high : 0xBF))
+            {
+                break;
+            }
+            ++n;
+        }
+        if (length != 0 && n == length)
+        {
+            out.append(bytes, i, length);
+        }
+        else
+        {
+            out += kReplacement;
+        }
+        i += n;
+    }
+    return out;
+}
 } // namespace
 
 void qzBasePrefs::checkForUpdate(bool report)
@@ -26,8 +100,9 @@ void qzBasePrefs::checkForUpdate(bool report)
     reportResult = report;
     const std::string address =
         std::string(settings::updateServerAddress) + "/check/currentversion.php?p=" + settings::productCode;
-    pendingRequest = hdi::core::InternetGET::create(address, Callback(this, &qzBasePrefs::onVersionResponse),
-                                                    Callback(this, &qzBasePrefs::onVersionError));
+    pendingRequest =
+        hdi::core::InternetGET::create(address, Callback(this, &qzBasePrefs::onVersionResponse),
+                                       Callback(this, &qzBasePrefs::onVersionError), versionLimits());
     if (pendingRequest != nullptr)
     {
         pendingRequest->start();
@@ -79,7 +154,8 @@ void qzBasePrefs::onVersionResponse()
     }
     else if (v > settings::productVersionNumber)
     {
-        updateMessageLabel.setText(std::string(settings::productName) + " update available: " + body);
+        updateMessageLabel.setText(std::string(settings::productName) +
+                                   " update available: " + validUtf8(body));
     }
     else
     {

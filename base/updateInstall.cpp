@@ -27,6 +27,17 @@ constexpr uint16_t kOpenFolderMode = 040777;
 // The read-me folder lies in the user's own Documents: nobody else needs to write there.
 constexpr unsigned int kReadMeFolderMode = 0755;
 
+// The archive is held whole in memory; it may take minutes on a slow line, but not a trickle.
+hdi::core::InternetGET::Limits archiveLimits()
+{
+    hdi::core::InternetGET::Limits limits;
+    limits.maxBodyBytes = int64_t{256} * 1024 * 1024;
+    limits.totalTimeoutMs = 15 * 60 * 1000;
+    limits.lowSpeedBytesPerSecond = 4 * 1024;
+    limits.lowSpeedSeconds = 30;
+    return limits;
+}
+
 void openInBrowser(const std::string& url)
 {
     hdi::core::HostApp::instance()->openUrl(url);
@@ -119,7 +130,7 @@ void qzBasePrefs::downloadUpdate()
     }
     pendingRequest =
         hdi::core::InternetGET::create(downloadUrl, Callback(this, &qzBasePrefs::onDownloadResponse),
-                                       Callback(this, &qzBasePrefs::onDownloadError));
+                                       Callback(this, &qzBasePrefs::onDownloadError), archiveLimits());
     if (pendingRequest != nullptr)
     {
         pendingRequest->start();

@@ -24,6 +24,11 @@ const std::string kFailed =
     "Software update check for Kestrin plugin failed. Please check quazel.example web site "
     "for a product update, then contact support@quazel.example if this problem persists.";
 
+// A version answer may hold a few KiB at most: 4096 bytes are an answer, 4097 a failed request.
+const std::string kAtTheBound = "17" + std::string(4094, ' ');
+const std::string kAtTheBoundShown = "Kestrin update available: " + kAtTheBound;
+const std::string kOverTheBound = kAtTheBound + " ";
+
 class UpdateCheckTest : public UpdateFixture
 {
 protected:
@@ -128,8 +133,37 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"emptyReported", "", 200, true, "", kFailed},
         AnswerCase{"emptyUnreported", "", 200, false, "", ""},
         AnswerCase{"notANumberReported", "nan", 200, true, "", ""},
-        AnswerCase{"notANumberUnreported", "nan", 200, false, "", ""}),
+        AnswerCase{"notANumberUnreported", "nan", 200, false, "", ""},
+        // Only valid UTF-8 is shown: each broken sequence becomes one U+FFFD.
+        AnswerCase{"validUtf8Kept", "17 \xC3\xBC \xF0\x9F\x98\x80", 200, false,
+                   "Kestrin update available: 17 \xC3\xBC \xF0\x9F\x98\x80", ""},
+        AnswerCase{"strayBytesReplaced", "17 \xFF beta \xE2\x82", 200, false,
+                   "Kestrin update available: 17 \uFFFD beta \uFFFD", ""},
+        AnswerCase{"overlongAndSurrogateReplaced", "17 \xC0\xAF \xED\xA0\x80", 200, false,
+                   "Kestrin update available: 17 \uFFFD\uFFFD \uFFFD\uFFFD\uFFFD", ""},
+        AnswerCase{"atTheSizeBound", kAtTheBound.c_str(), 200, false, kAtTheBoundShown.c_str(), ""},
+        AnswerCase{"overTheSizeBoundReported", kOverTheBound.c_str(), 200, true, "", ""},
+        AnswerCase{"overTheSizeBoundUnreported", kOverTheBound.c_str(), 200, false, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A server that sends ten bytes a second would hold the check for its whole time-out; below the
+// lowest rate it ends as a failed request. The host shortens the span to a second.
+TEST_F(UpdateCheckTest, ATricklingServerEndsTheCheckAsAFailure)
+{
+    testsupport::HttpsServer::Route route;
+    route.body = "17" + std::string(98, ' ');
+    route.trickleMs = 100;
+    server().setRoute(kVersionPath, route);
+    host().networkSettings().lowSpeedSeconds = 1;
+    host().dialogs().scriptFor(kDialogTitle, {user::pressCommandPeriod()});
+
+    prefs->checkForUpdate(true);
+    settle();
+
+    EXPECT_EQ(dialogMessages(), std::vector<std::string>{}) << host().dump();
+    EXPECT_EQ(host().alerts(), std::vector<std::string>{}) << host().dump();
+    EXPECT_EQ(prefs->pendingRequest, nullptr);
+}
 
 TEST_F(UpdateCheckTest, TheAutomaticCheckRunsOncePerRunOfTheHost)
 {

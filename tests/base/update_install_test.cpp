@@ -88,14 +88,12 @@ protected:
 
     standin::Folders& folders() { return host().folders(); }
 
-    // Served from a file: the server's route table holds text only.
-    void serveArchive(const std::string& body, int status = 200)
+    void serveArchive(const std::string& body, int status = 200, int trickleMs = 0)
     {
-        const fs::path file = bodies_.path() / ("body" + std::to_string(++bodyCount_));
-        writeFile(file, body);
         testsupport::HttpsServer::Route route;
         route.status = status;
-        route.bodyFile = file;
+        route.body = body;
+        route.trickleMs = trickleMs;
         server().setRoute(kArchivePath, route);
     }
 
@@ -192,10 +190,6 @@ protected:
         std::size_t urlsOpened;
     };
     std::vector<AtAlert> atAlerts;
-
-private:
-    testsupport::TempDir bodies_;
-    int bodyCount_ = 0;
 };
 
 // ---- every exit of the install ----------------------------------------------------------------
@@ -634,6 +628,7 @@ enum class Failure
     serverErrorWithoutBody,
     untrusted,
     neverAnswers,
+    trickles,
     notHttps,
     noRequest
 };
@@ -680,6 +675,11 @@ TEST_P(UpdateDownloadFails, OpensTheAddressInTheBrowserAndWritesNothing)
         net.lowSpeedSeconds = 1;
         break;
     }
+    case Failure::trickles:
+        // Ten bytes a second: below the archive's lowest rate, over a span the host shortens.
+        serveArchive(zipBytes(updateEntries("new")), 200, 100);
+        net.lowSpeedSeconds = 1;
+        break;
     case Failure::notHttps:
         prefs->downloadUrl = "http://updates.quazel.example" + std::string(kArchivePath);
         break;
@@ -716,6 +716,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, UpdateDownloadFails,
                                                         Failure::serverErrorWithoutBody},
                                            DownloadCase{"untrustedCertificate", Failure::untrusted},
                                            DownloadCase{"serverNeverAnswers", Failure::neverAnswers},
+                                           DownloadCase{"serverTrickles", Failure::trickles},
                                            DownloadCase{"plainHttpAddress", Failure::notHttps},
                                            DownloadCase{"requestCannotBeMade", Failure::noRequest}),
                          [](const auto& info) { return std::string(info.param.name); });
