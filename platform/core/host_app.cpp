@@ -80,6 +80,18 @@ void HostApp::popContext()
     }
 }
 
+std::string HostApp::userInfo() const
+{
+    auto* app = hostlink::app();
+    return app != nullptr ? app->userName() : std::string();
+}
+
+std::string HostApp::userInfoExtra() const
+{
+    auto* app = hostlink::app();
+    return app != nullptr ? app->userOrganization() : std::string();
+}
+
 std::string HostApp::folderPath(int32_t kind) const
 {
     auto* folders =

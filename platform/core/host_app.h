@@ -55,6 +55,7 @@ public:
     void popContext();
     // A host folder by kind, ending with "/"; empty when the host has no such folder.
     std::string folderPath(int32_t kind) const;
+    // The host's registered user name and organisation; empty when not available.
     std::string userInfo() const;
     std::string userInfoExtra() const;
 

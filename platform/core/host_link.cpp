@@ -11,6 +11,7 @@ namespace
 struct Link
 {
     const SPBasicSuite* basic = nullptr;
+    uint64_t attachment = 0;
     std::map<std::pair<std::string, int32_t>, const void*> acquired;
 };
 
@@ -29,6 +30,10 @@ void attach(const SPBasicSuite* basic)
     }
     detach();
     link().basic = basic;
+    if (basic != nullptr)
+    {
+        ++link().attachment;
+    }
 }
 
 void detach()
@@ -46,6 +51,11 @@ void detach()
 }
 
 const SPBasicSuite* basicSuite() { return link().basic; }
+
+uint64_t attachment()
+{
+    return link().attachment;
+}
 
 const void* acquire(const char* name, int32_t version)
 {

@@ -12,6 +12,9 @@ void attach(const SPBasicSuite* basic);
 // Releases every acquired suite and forgets the basic suite.
 void detach();
 const SPBasicSuite* basicSuite();
+// Changes with every attach to a basic suite (0 before the first), so state the framework has
+// handed one host can be handed again to the next.
+uint64_t attachment();
 
 // The named suite, acquired once and kept until detach; null when not attached or not offered.
 const void* acquire(const char* name, int32_t version);

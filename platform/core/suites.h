@@ -6,11 +6,12 @@
 //   suite                      version  form          what it serves
 //   "SP Basic Suite"           1        C table       acquiring and releasing the suites below
 //   "AI Tag Suite"             1004     C table       tags on art (called by the plug-in directly)
-//   "Stand-in App Suite"       1        C++ interface host version, host preferences, alerts
+//   "Stand-in App Suite"       2        C++ interface host version, host preferences, alerts, user
 //   "Stand-in Loop Suite"      1        C++ interface the main thread: posting work to it
 //   "Stand-in Network Suite"   1        C++ interface test-only trust anchor, address map, limits
 //   "Stand-in Document Suite"  1        C++ interface open documents, their path art and views
-//   "Stand-in UI Suite"        2        C++ interface modal dialogs, panels, widgets, modifier keys
+//   "Stand-in UI Suite"        3        C++ interface modal dialogs, panels, widgets, modifier keys,
+//                                                    the plug-in's pictures
 //   "Stand-in Folder Suite"    1        C++ interface the host's and the current user's folders
 //   "Stand-in Menu Suite"      1        C++ interface menu groups and items, the user's choices
 //
@@ -64,7 +65,7 @@ namespace standin_api
 {
 // ---- "Stand-in App Suite" ------------------------------------------------------------------
 inline constexpr const char* kAppSuite = "Stand-in App Suite";
-inline constexpr int32_t kAppSuiteVersion = 1;
+inline constexpr int32_t kAppSuiteVersion = 2;
 
 class AppSuite
 {
@@ -90,6 +91,10 @@ public:
     // Host calls made outside a host message are valid between a push and its pop.
     virtual void pushContext() = 0;
     virtual void popContext() = 0;
+
+    // The host's registered user: name and organisation; empty when not available.
+    virtual std::string userName() = 0;
+    virtual std::string userOrganization() = 0;
 
 protected:
     ~AppSuite() = default;
@@ -136,7 +141,7 @@ protected:
 };
 // ---- "Stand-in UI Suite" -------------------------------------------------------------------
 inline constexpr const char* kUISuite = "Stand-in UI Suite";
-inline constexpr int32_t kUISuiteVersion = 2;
+inline constexpr int32_t kUISuiteVersion = 3;
 
 // Host dialogs, panels and widgets are named by handles that are never reused in a process; 0 names
 // none. Dialogs and panels are the windows that hold widgets.
@@ -277,6 +282,10 @@ public:
 
     // Modifier keys held now, as kModifier... bits.
     virtual int32_t modifierKeys() = 0;
+
+    // The plug-in's own pictures, which image widgets name by id (kAttrImage). `format` is the file
+    // kind ("svg", "png"); a later picture of the same id replaces the earlier one.
+    virtual bool addPicture(int32_t id, const std::string& format, const std::string& bytes) = 0;
 
 protected:
     ~UISuite() = default;

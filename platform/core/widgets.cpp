@@ -1,6 +1,7 @@
 #include "platform/core/widgets.h"
 
 #include "platform/core/host_link.h"
+#include "platform/core/pictures.h"
 #include "platform/core/widget_record.h"
 
 #include <map>
@@ -52,6 +53,8 @@ standin_api::UISuite* uiSuiteWithEvents()
     if (s != nullptr)
     {
         s->setEventSink(&router());
+        // Image labels and panel icons name the plug-in's pictures, so the host learns them first.
+        registerPluginPictures();
     }
     return s;
 }

@@ -378,6 +378,38 @@ void Dialogs::perform(Dialog& d, const UserAction& action)
         widgets_.click(w->handle);
         break;
     }
+    case UserAction::Kind::clickImage:
+    {
+        for (UIHandle h : d.widgets)
+        {
+            const WidgetState* w = widgets_.find(h);
+            if (w != nullptr && w->kind == standin_api::kWidgetImageLabel)
+            {
+                auto it = w->attributes.find(standin_api::kAttrImage);
+                if (it != w->attributes.end() && it->second == action.picture)
+                {
+                    widgets_.click(w->handle);
+                    return;
+                }
+            }
+        }
+        note("  no such picture");
+        break;
+    }
+    case UserAction::Kind::focusOn:
+    {
+        const WidgetState* w = widgetWithText(action.text);
+        if (w == nullptr)
+        {
+            note("  no such widget");
+            return;
+        }
+        if (!widgets_.focus(w->handle))
+        {
+            note("  ignored: cannot take the focus");
+        }
+        break;
+    }
     case UserAction::Kind::pressReturn:
     {
         widgets_.endEditing(d.handle);

@@ -47,6 +47,8 @@ public:
     bool openUrl(const std::string& url) override { return host_.openUrl(url); }
     void pushContext() override { host_.pushContext(); }
     void popContext() override { host_.popContext(); }
+    std::string userName() override { return host_.userName(); }
+    std::string userOrganization() override { return host_.userOrganization(); }
 
 private:
     Host& host_;
@@ -57,7 +59,12 @@ class Host::Network final : public standin_api::NetworkSuite
 {
 public:
     explicit Network(Host& host) : host_(host) {}
-    standin_api::NetworkSettings settings() override { return host_.networkSettings(); }
+    standin_api::NetworkSettings settings() override
+    {
+        ++host_.networkRequests_;
+        host_.dialogs().note("network request started");
+        return host_.networkSettings();
+    }
 
 private:
     Host& host_;
@@ -126,6 +133,7 @@ bool Host::openUrl(const std::string& url)
         return false;
     }
     openedUrls_.push_back(url);
+    dialogs().note("opened address " + url);
     return true;
 }
 
@@ -353,6 +361,8 @@ std::string Host::dump() const
 {
     std::ostringstream out;
     out << "host " << majorVersion_ << " at " << root_.string() << "\n";
+    out << "registered user: \"" << userName_ << "\", organisation: \"" << userOrganization_ << "\"\n";
+    out << "network requests started: " << networkRequests_ << "\n";
     out << "main-thread work queued: " << loop_->pendingCount() << "\n";
     out << "host context depth: " << contextDepth_ << ", unbalanced pops: " << unbalancedPops_ << "\n";
     out << "opened addresses:\n";

@@ -49,6 +49,14 @@ public:
     const std::filesystem::path& root() const { return root_; }
     int32_t majorVersion() const { return majorVersion_; }
     void setMajorVersion(int32_t version) { majorVersion_ = version; }
+    // The registered user: both empty unless a test sets them.
+    const std::string& userName() const { return userName_; }
+    const std::string& userOrganization() const { return userOrganization_; }
+    void setUser(std::string name, std::string organization)
+    {
+        userName_ = std::move(name);
+        userOrganization_ = std::move(organization);
+    }
 
     // ---- host preferences -------------------------------------------------------------------------
     struct PrefValue
@@ -111,6 +119,9 @@ public:
     // ---- network ----------------------------------------------------------------------------------
     // What "Stand-in Network Suite" hands the framework; tests point it at a local server.
     standin_api::NetworkSettings& networkSettings() { return network_; }
+    // Requests the framework has started (each reads the settings once, as it starts); each is
+    // also noted in the log of the dialog running at that moment.
+    int networkRequests() const { return networkRequests_; }
 
     // ---- browser and host context -----------------------------------------------------------------
     // The stand-in records each address it is asked to open and starts no program.
@@ -128,6 +139,9 @@ public:
 private:
     std::filesystem::path root_;
     int32_t majorVersion_ = 20;
+    std::string userName_;
+    std::string userOrganization_;
+    int networkRequests_ = 0;
     std::map<std::pair<std::string, int32_t>, const void*> suites_;
     std::map<std::string, int> acquired_;
     std::map<std::pair<std::string, std::string>, PrefValue> prefs_;

@@ -18,6 +18,10 @@ std::string UserAction::describe() const
         return "click " + quoted(text);
     case Kind::clickAt:
         return "click widget #" + std::to_string(index);
+    case Kind::clickImage:
+        return "click picture " + std::to_string(picture);
+    case Kind::focusOn:
+        return "focus on " + quoted(text);
     case Kind::pressReturn:
         return "press Return";
     case Kind::pressCancel:
@@ -75,6 +79,22 @@ UserAction clickAt(std::size_t index)
     UserAction a;
     a.kind = UserAction::Kind::clickAt;
     a.index = index;
+    return a;
+}
+
+UserAction clickImage(int32_t pictureId)
+{
+    UserAction a;
+    a.kind = UserAction::Kind::clickImage;
+    a.picture = pictureId;
+    return a;
+}
+
+UserAction focusOn(const std::string& widgetText)
+{
+    UserAction a;
+    a.kind = UserAction::Kind::focusOn;
+    a.text = widgetText;
     return a;
 }
 

@@ -45,6 +45,8 @@ struct UserAction
         paste,       // text pasted into the focused field through the menu
         click,       // a click on the widget whose text is `text`
         clickAt,     // a click on the dialog's widget number `index` (0 = first added)
+        clickImage,  // a click on the image label showing picture `picture`
+        focusOn,     // the keyboard focus moves to the widget whose text is `text` (Tab)
         pressReturn, // the default button
         pressCancel, // Command-period: the cancel button
         hold,        // from now on these modifier keys are held
@@ -54,6 +56,7 @@ struct UserAction
     Kind kind = Kind::run;
     std::string text;
     std::size_t index = 0;
+    int32_t picture = 0;
     int32_t modifiers = 0;
     std::function<void(Dialogs&)> code;
     std::string describe() const;
@@ -67,6 +70,9 @@ UserAction key(const std::string& keyText);
 UserAction paste(const std::string& text);
 UserAction click(const std::string& widgetText);
 UserAction clickAt(std::size_t index);
+UserAction clickImage(int32_t pictureId);
+// With full keyboard access the user can Tab to any control, buttons included.
+UserAction focusOn(const std::string& widgetText);
 UserAction pressReturn();
 UserAction pressCommandPeriod();
 UserAction hold(int32_t modifierKeys);

@@ -1,5 +1,7 @@
 #include "platform/host/user_interface.h"
 
+#include <sstream>
+
 namespace standin
 {
 UserInterface::UserInterface() : dialogs_(widgets_), panels_(widgets_, dialogs_)
@@ -22,8 +24,26 @@ UserInterface::UserInterface() : dialogs_(widgets_), panels_(widgets_, dialogs_)
 
 UserInterface::~UserInterface() = default;
 
+bool UserInterface::addPicture(int32_t id, const std::string& format, const std::string& bytes)
+{
+    if (bytes.empty())
+    {
+        return false;
+    }
+    pictures_[id] = Picture{format, bytes};
+    return true;
+}
+
 std::string UserInterface::dump() const
 {
-    return dialogs_.dump() + panels_.dump();
+    std::ostringstream out;
+    out << dialogs_.dump() << panels_.dump();
+    out << "pictures:";
+    for (const auto& [id, picture] : pictures_)
+    {
+        out << " " << id << " (" << picture.format << ", " << picture.bytes.size() << " bytes)";
+    }
+    out << "\n";
+    return out.str();
 }
 } // namespace standin

@@ -7,6 +7,8 @@
 #include "platform/host/panels.h"
 #include "platform/host/widget_store.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,13 @@ public:
     WidgetStore& widgets() { return widgets_; }
     Dialogs& dialogs() { return dialogs_; }
     Panels& panels() { return panels_; }
+    // The plug-in's pictures the host knows, by id.
+    struct Picture
+    {
+        std::string format;
+        std::string bytes;
+    };
+    const std::map<int32_t, Picture>& pictures() const { return pictures_; }
     std::string dump() const;
 
     // ---- what the framework calls -----------------------------------------------------------------
@@ -102,10 +111,12 @@ public:
         return widgets_.setSelectedIndex(popup, index);
     }
     int32_t modifierKeys() override { return dialogs_.heldModifiers(); }
+    bool addPicture(int32_t id, const std::string& format, const std::string& bytes) override;
 
 private:
     WidgetStore widgets_;
     Dialogs dialogs_;
     Panels panels_;
+    std::map<int32_t, Picture> pictures_;
 };
 } // namespace standin
