@@ -1,11 +1,42 @@
 #include "platform/core/panel.h"
 
+#include "platform/core/host_link.h"
 #include "platform/core/widget_record.h"
 
 #include <vector>
 
 namespace hdi::core
 {
+namespace
+{
+// The framework's own icons behind the default ids, by position: a plain square, the same
+// highlighted, the same dimmed.
+constexpr std::array<const char*, 3> kDefaultIcons = {
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="23" height="23" viewBox="0 0 23 23">)"
+    R"(<rect x="5.5" y="5.5" width="12" height="12" fill="none" stroke="#3c3c3c"/></svg>)",
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="23" height="23" viewBox="0 0 23 23">)"
+    R"(<rect x="5.5" y="5.5" width="12" height="12" fill="#d0d0d0" stroke="#1c1c1c"/></svg>)",
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="23" height="23" viewBox="0 0 23 23">)"
+    R"(<rect x="5.5" y="5.5" width="12" height="12" fill="none" stroke="#a0a0a0"/></svg>)",
+};
+
+// Once per host the framework is attached to, like the plug-in's own pictures.
+void registerDefaultIcons(standin_api::UISuite& ui)
+{
+    static uint64_t registeredFor = 0;
+    const uint64_t current = hostlink::attachment();
+    if (current == registeredFor)
+    {
+        return;
+    }
+    registeredFor = current;
+    for (std::size_t i = 0; i < kDefaultIcons.size(); ++i)
+    {
+        ui.addPicture(ImageIDs::defaults[i], "svg", kDefaultIcons[i]);
+    }
+}
+} // namespace
+
 struct PanelRecord
 {
     standin_api::UIHandle id = 0;
@@ -36,6 +67,7 @@ Panel::Panel(const std::string& title, const Size& size, bool option1, bool opti
     spec.secondIcons = ImageIDs::used(icons.second);
     if (auto* s = uiSuiteWithEvents())
     {
+        registerDefaultIcons(*s);
         record_->id = s->newPanel(spec);
     }
 }

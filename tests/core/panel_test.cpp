@@ -154,6 +154,29 @@ TEST_F(PanelTest, ImageIDsTakeTheDefaultsByPositionForZeros)
     }
 }
 
+TEST_F(PanelTest, EveryIconIdNamesAPictureTheHostKnows)
+{
+    const struct
+    {
+        const char* name;
+        ImageIDs ids;
+    } cases[] = {
+        {"defaultsOnly", ImageIDs()},
+        {"thePluginsPanelIcons", ImageIDs(16700, 0, 16701, 16704, 0, 16705)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Panel p(c.name, Size(100, 50), false, false, c.ids);
+        for (int32_t id : host().panels().find(c.name)->iconIds())
+        {
+            auto picture = host().ui().pictures().find(id);
+            ASSERT_NE(picture, host().ui().pictures().end()) << "icon " << id << "\n" << host().dump();
+            EXPECT_FALSE(picture->second.bytes.empty());
+        }
+    }
+}
+
 TEST_F(PanelTest, PanelIsMadeHiddenWithItsTitleSizeAndWidgetsAtTheirOrigins)
 {
     Panel fresh("Fresh", Size(240, 56), false, true, ImageIDs());
