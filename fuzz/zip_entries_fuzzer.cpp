@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace
@@ -84,20 +85,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         e.data = in.ConsumeRandomLengthString(256);
         entries.push_back(std::move(e));
     }
+    // Half the time only one top folder is taken, as the update's install does.
+    std::optional<std::string> topFolder;
+    if (in.ConsumeBool())
+    {
+        topFolder = in.ConsumeBool() ? std::string("Kestrin16-20Mac") : in.ConsumeRandomLengthString(16);
+    }
     fuzzsupport::ZipSandbox sandbox;
     // libzip writes no file for an archive without entries.
     if (!writeArchive(sandbox.archive(), entries) || !std::filesystem::exists(sandbox.archive()))
     {
         return 0;
     }
-    const int result = sandbox.extractAndCheck(uint64_t{1} << 20);
+    const int result = sandbox.extractAndCheck(uint64_t{1} << 20, topFolder);
 
     bool allPlain = true;
     for (const Entry& e : entries)
     {
         allPlain = allPlain && plainName(e.name) && (e.unixMode == 0 || e.unixMode == 0100644);
     }
-    if (allPlain && result != hdi::core::kZipExtracted)
+    if (allPlain && !topFolder && result != hdi::core::kZipExtracted)
     {
         fuzzsupport::fail("plain files under plain names did not unpack: " + std::to_string(result));
     }

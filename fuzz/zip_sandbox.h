@@ -8,6 +8,7 @@
 #include "platform/core/zip_extract.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,10 +33,30 @@ public:
 
     std::filesystem::path archive() const { return root_ / "archive.zip"; }
 
-    // Unpacks the archive and checks what the layer may never do, whatever it answers.
-    int extractAndCheck(uint64_t maxTotalBytes)
+    // Unpacks the archive (whole, or only one top folder's contents when a folder is named) and
+    // checks what the layer may never do, whatever it answers.
+    int extractAndCheck(uint64_t maxTotalBytes, const std::optional<std::string>& topFolder = std::nullopt)
     {
-        const int result = hdi::core::zipExtract(archive().string(), target_.string(), maxTotalBytes);
+        const auto targetBefore = listing(target_);
+        const int result = topFolder
+                               ? hdi::core::zipExtractTopFolder(archive().string(), *topFolder,
+                                                                target_.string(), maxTotalBytes)
+                               : hdi::core::zipExtract(archive().string(), target_.string(), maxTotalBytes);
+        if (topFolder && !topFolder->empty() && topFolder->find('/') == std::string::npos &&
+            *topFolder != "." && *topFolder != "..")
+        {
+            // Nothing of the archive lands in the target outside the folder of that name.
+            auto unpacked = listing(target_);
+            auto before = targetBefore;
+            const auto insideFolder = [&](const auto& e)
+            { return e.first == *topFolder || e.first.starts_with(*topFolder + "/"); };
+            std::erase_if(unpacked, insideFolder);
+            std::erase_if(before, insideFolder);
+            if (unpacked != before)
+            {
+                fail("the top folder's unpack changed the target outside the folder");
+            }
+        }
         if (result > 0 || result < hdi::core::kZipCannotWrite)
         {
             fail("an answer outside the layer's results: " + std::to_string(result));
