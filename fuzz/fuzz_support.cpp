@@ -56,10 +56,11 @@ standin::Host& host()
 void fail(const std::string& what)
 {
     std::fprintf(stderr, "property broken: %s\n", what.c_str());
+    removeScratch();
     std::abort();
 }
 
-std::map<std::string, std::string> listing(const std::filesystem::path& folder)
+std::map<std::string, std::string> listing(const std::filesystem::path& folder, bool linkCounts)
 {
     std::map<std::string, std::string> entries;
     std::error_code ec;
@@ -83,7 +84,8 @@ std::map<std::string, std::string> listing(const std::filesystem::path& folder)
         }
         else if (S_ISREG(info.st_mode))
         {
-            entries[name] = "file " + std::to_string(info.st_nlink) + " " + readBytes(p);
+            entries[name] =
+                (linkCounts ? "file " + std::to_string(info.st_nlink) + " " : "file ") + readBytes(p);
         }
         else
         {

@@ -16,9 +16,9 @@ const std::filesystem::path& scratch();
 standin::Host& host();
 // A property broke: says which and aborts, so libFuzzer keeps the input.
 [[noreturn]] void fail(const std::string& what);
-// Every entry under the folder by relative path: its kind and, for a file, its bytes; links are
-// listed, never followed.
-std::map<std::string, std::string> listing(const std::filesystem::path& folder);
+// Every entry under the folder by relative path: its kind and, for a file, its bytes (and, when
+// asked, its number of hard links); links are listed, never followed.
+std::map<std::string, std::string> listing(const std::filesystem::path& folder, bool linkCounts = false);
 std::string readBytes(const std::filesystem::path& path);
 void writeBytes(const std::filesystem::path& path, const std::string& bytes);
 } // namespace fuzzsupport

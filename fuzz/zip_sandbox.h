@@ -65,7 +65,7 @@ public:
         {
             fail("something outside the target changed");
         }
-        for (const auto& [name, what] : listing(target_))
+        for (const auto& [name, what] : listing(target_, true))
         {
             if (what.starts_with("link") && name != "linked")
             {
