@@ -1,6 +1,5 @@
 #include "base/qzBasePrefs.h"
 
-#include "base/qzBaseGlobals.h"
 #include "platform/core/alerts.h"
 #include "platform/core/date.h"
 #include "platform/core/folders.h"
@@ -14,20 +13,13 @@ namespace qz
 {
 namespace
 {
-const qzBaseGlobals* gGlobals = nullptr;
-
-bool loadHostFonts()
-{
-    return gGlobals != nullptr && gGlobals->loadHostFonts;
-}
-
 constexpr const char* kDateFormat = "Y-m-d";
 constexpr const char* kMakerPrefsGroup = "Quazel Plugins";
 } // namespace
 
-void qzBasePrefs::setGlobals(const qzBaseGlobals* globals)
+bool qzBasePrefs::loadsHostFonts() const
 {
-    gGlobals = globals;
+    return false;
 }
 
 qzBasePrefs::qzBasePrefs() = default;
@@ -105,7 +97,7 @@ void qzBasePrefs::loadPreferences()
             }
         }
     }
-    if (loadHostFonts())
+    if (loadsHostFonts())
     {
         hdi::core::HostApp::instance()->loadFontCache();
     }
@@ -115,7 +107,7 @@ void qzBasePrefs::preShutdown()
 {
     savePreferences();
     updateDialog.destroy();
-    if (loadHostFonts())
+    if (loadsHostFonts())
     {
         hdi::core::HostApp::instance()->clearFontCache();
     }

@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <string>
 
-class qzBaseGlobals;
-
 namespace hdi::core
 {
 class InternetGET;
@@ -73,10 +71,6 @@ public:
     // holds that request, so a newer request keeps its place.
     void releaseDeliveredRequest(hdi::core::InternetGET* delivered);
 
-    // The global state whose flags the base reads (the host font list); set by the plug-in that
-    // owns that state. None set reads as all flags clear.
-    static void setGlobals(const qzBaseGlobals* globals);
-
     // ---- members, in declaration order --------------------------------------------------------
     bool firstLaunch = false;
     bool autoCheckTriggered = false;
@@ -100,5 +94,10 @@ public:
     std::string downloadBaseName;
     hdi::core::InternetGET* pendingRequest = nullptr;
     bool reportResult = false;
+
+protected:
+    // Whether the plug-in's global state asks for the host's font list around the load; a plug-in
+    // that owns such a flag answers from it.
+    virtual bool loadsHostFonts() const;
 };
 } // namespace qz

@@ -17,9 +17,11 @@ std::string modeKey()
 }
 } // namespace
 
-qzPrefs::qzPrefs()
+qzPrefs::qzPrefs() = default;
+
+bool qzPrefs::loadsHostFonts() const
 {
-    setGlobals(&theGlobals);
+    return theGlobals.loadHostFonts;
 }
 
 qzPrefs::~qzPrefs() = default;

@@ -27,6 +27,9 @@ public:
     // A `SquareMode`, as stored; no range check is made here.
     int32_t mode = 0;
 
+protected:
+    bool loadsHostFonts() const override;
+
 private:
     void readMode();
 };
