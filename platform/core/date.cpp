@@ -1,5 +1,7 @@
 #include "platform/core/date.h"
 
+#include "platform/core/host_link.h"
+
 #include <chrono>
 #include <ctime>
 
@@ -8,18 +10,6 @@ namespace hdi::core
 namespace
 {
 constexpr int64_t kSecondsPerDay = 86400;
-
-struct Clock
-{
-    std::optional<Time> now;
-    std::optional<Duration> offset;
-};
-
-Clock& testClock()
-{
-    static Clock clock;
-    return clock;
-}
 
 std::chrono::year_month_day calendarDate(int32_t y, int32_t m, int32_t d)
 {
@@ -125,9 +115,10 @@ Duration Duration::fromSeconds(int64_t seconds)
 
 Duration Duration::utcOffset()
 {
-    if (testClock().offset)
+    // The host's zone first: it is the one the user sees.
+    if (auto* app = hostlink::app(); app != nullptr)
     {
-        return *testClock().offset;
+        return fromSeconds(app->utcOffsetSeconds());
     }
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -201,13 +192,11 @@ Time::Time(int64_t secondsSinceEpoch, int32_t microseconds)
 
 Time Time::now()
 {
-    if (testClock().now)
-    {
-        return *testClock().now;
-    }
-    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count();
+    auto* app = hostlink::app();
+    const int64_t micros = app != nullptr ? app->nowMicroseconds()
+                                          : std::chrono::duration_cast<std::chrono::microseconds>(
+                                                std::chrono::system_clock::now().time_since_epoch())
+                                                .count();
     return Time(floorDiv(micros, 1000000),
                 static_cast<int32_t>(micros - floorDiv(micros, 1000000) * 1000000));
 }
@@ -225,11 +214,5 @@ std::string Time::format(const std::string& format) const
 Time Time::operator+(const Duration& duration) const
 {
     return Time(seconds_ + duration.totalSeconds(), micro_);
-}
-
-void setClockForTesting(std::optional<Time> now, std::optional<Duration> utcOffset)
-{
-    testClock().now = now;
-    testClock().offset = utcOffset;
 }
 } // namespace hdi::core

@@ -64,7 +64,7 @@ public:
     Time() = default;
     Time(int64_t secondsSinceEpoch, int32_t microseconds = 0);
 
-    // The current time from the framework's clock.
+    // The current time from the host's clock (the system's when no host is attached).
     static Time now();
 
     int64_t secondsSinceEpoch() const { return seconds_; }
@@ -82,8 +82,4 @@ private:
     int64_t seconds_ = 0;
     int32_t micro_ = 0;
 };
-
-// Tests: fix the framework's clock at a point in time and a local offset from UTC; nullopt gives
-// back the system clock and zone.
-void setClockForTesting(std::optional<Time> now, std::optional<Duration> utcOffset = std::nullopt);
 } // namespace hdi::core

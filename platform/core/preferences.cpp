@@ -59,8 +59,6 @@ struct PrefsDocument
 
 namespace
 {
-bool gContextLost = false;
-
 // Deeper documents than this are refused like unparsable ones; the plug-in's own is two deep.
 constexpr int kMaxDepth = 200;
 
@@ -475,9 +473,19 @@ bool replaceFile(const std::string& path, const std::string& text)
     return !target.empty() && writeReplacing(target, text);
 }
 
+// The plug-in keeps its context with the host while the host still offers it the plug-ins suite;
+// asked afresh each time, never from the cache.
 bool hasContext()
 {
-    return !gContextLost && hostlink::basicSuite() != nullptr;
+    const SPBasicSuite* basic = hostlink::basicSuite();
+    const void* suite = nullptr;
+    if (basic == nullptr ||
+        basic->AcquireSuite(kSPPluginsSuite, kSPPluginsSuiteVersion, &suite) != kSPNoError)
+    {
+        return false;
+    }
+    basic->ReleaseSuite(kSPPluginsSuite, kSPPluginsSuiteVersion);
+    return true;
 }
 
 // Binds to the member when it has one of the kinds, else creates it with the default; a member of
@@ -657,10 +665,5 @@ std::string Preferences::text() const
         writeNode(out, *doc_->root, 0);
     }
     return out;
-}
-
-void Preferences::setContextLostForTesting(bool lost)
-{
-    gContextLost = lost;
 }
 } // namespace hdi::core

@@ -84,9 +84,6 @@ public:
     // The document as the writer would put it on disk; empty while none is loaded.
     std::string text() const;
 
-    // Tests: make the framework behave as if it had lost its plug-in context, so loads fail.
-    static void setContextLostForTesting(bool lost);
-
 private:
     std::shared_ptr<PrefsDocument> doc_;
 };

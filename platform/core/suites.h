@@ -5,8 +5,12 @@
 //
 //   suite                      version  form          what it serves
 //   "SP Basic Suite"           1        C table       acquiring and releasing the suites below
+//   "SP Plug-ins Suite"        1        C table       the plug-in's name; withdrawn, the plug-in
+//                                                     has lost its context with the host
 //   "AI Tag Suite"             1004     C table       tags on art (called by the plug-in directly)
-//   "Stand-in App Suite"       2        C++ interface host version, host preferences, alerts, user
+//   "Stand-in App Suite"       3        C++ interface host version, host preferences, alerts, user,
+//                                                    clock, the host's log
+//   "Stand-in Notifier Suite"  1        C++ interface subscriptions to the host's notifications
 //   "Stand-in Loop Suite"      1        C++ interface the main thread: posting work to it
 //   "Stand-in Network Suite"   1        C++ interface test-only trust anchor, address map, limits
 //   "Stand-in Document Suite"  1        C++ interface open documents, their path art and views
@@ -51,6 +55,17 @@ extern "C"
         SPErr (*ReleaseSuite)(const char* name, int32_t version);
     };
 
+    typedef struct SPPlugin* SPPluginRef;
+
+#define kSPPluginsSuite "SP Plug-ins Suite"
+#define kSPPluginsSuiteVersion 1
+
+    struct SPPluginsSuite
+    {
+        // Copies the plug-in's name (null-terminated UTF-8, cut to fit) into buffer.
+        SPErr (*GetPluginName)(SPPluginRef plugin, char* buffer, int32_t bufferSize);
+    };
+
 #define kAITagSuite "AI Tag Suite"
 #define kAITagSuiteVersion 1004
 
@@ -59,13 +74,100 @@ extern "C"
         // Sets (or replaces) the tag of that name on the art; all texts are null-terminated UTF-8.
         SPErr (*SetTag)(AIArtHandle art, const char* name, const char* type, const char* value);
     };
+
+// ---- the entry -----------------------------------------------------------------------------
+// A plug-in is a module in the host's Plug-ins folder exporting exactly these two functions:
+//
+//   Required  int32_t hdicoreDylibLoaded(void);
+//             called once right after the module is loaded; answers the API version the module
+//             was built against. The host refuses (and unloads) a module of another version.
+//   Required  SPErr PluginMain(const char* caller, const char* selector, void* message);
+//             every message of the host, on the main thread, one at a time (nested only inside a
+//             modal run). message points to an SPMessageData, or to a struct that begins with one.
+//
+// Within the module the framework defines both and asks the plug-in for its hooks
+// (platform/core/hooks.h).
+#define kPluginApiVersion 1
+#define kPluginMainSymbol "PluginMain"
+#define kDylibLoadedSymbol "hdicoreDylibLoaded"
+
+    typedef SPErr (*PluginMainProc)(const char* caller, const char* selector, void* message);
+    typedef int32_t (*DylibLoadedProc)(void);
+
+    // Answers besides kSPNoError: the message names nothing of this plug-in's, or it is of another API
+    // version.
+    enum : SPErr
+    {
+        kSPUnimplementedError = 0x21494d50, // '!IMP'
+        kSPBadVersionError = 0x21566572     // '!Ver'
+    };
+
+    struct SPMessageData
+    {
+        int32_t apiVersion;        // the host's kPluginApiVersion
+        SPPluginRef self;          // the receiving plug-in, as the host knows it
+        const SPBasicSuite* basic; // valid for the whole message
+    };
+
+// Messages, as caller / selector, in the order a run of the host sends them:
+//   "SP Interface" / "Startup"                              SPMessageData
+//   "AI Notifier"  / "Notify" "AI Application Started Notifier"  AINotifierMessage
+//   ... the session: menu updates, menu choices, widget events, subscribed notifications ...
+//   "AI Notifier"  / "Notify" "AI Application Shutdown Notifier" AINotifierMessage
+//   "SP Interface" / "Shutdown"                             SPMessageData
+// "SP Access" / "Reload" and "Unload" may come around them and ask for nothing.
+#define kSPInterfaceCaller "SP Interface"
+#define kSPInterfaceStartupSelector "Startup"
+#define kSPInterfaceShutdownSelector "Shutdown"
+#define kSPAccessCaller "SP Access"
+#define kSPAccessReloadSelector "Reload"
+#define kSPAccessUnloadSelector "Unload"
+
+// A notification. The two application notifications reach every plug-in; the others reach the
+// plug-ins subscribed to their type ("Stand-in Notifier Suite").
+#define kAINotifierCaller "AI Notifier"
+#define kAINotifySelector "Notify"
+#define kAIApplicationStartedNotifier "AI Application Started Notifier"
+#define kAIApplicationShutdownNotifier "AI Application Shutdown Notifier"
+#define kAIDocumentOpenedNotifier "AI Document Opened Notifier"
+#define kAIDocumentClosedNotifier "AI Document Closed Notifier"
+
+    struct AINotifierMessage
+    {
+        SPMessageData d;
+        const char* type;  // one of the notifier names above
+        uint64_t notifier; // the subscription it arrives through; 0 for the application notifications
+    };
+
+// Menus: the user chose an item (AIMenuMessage), or the host is about to show its menus and asks
+// every plug-in to bring its items' checks and enabled states up to date (SPMessageData).
+#define kAIMenuCaller "AI Menu"
+#define kAIGoMenuItemSelector "Go Menu Item"
+#define kAIUpdateMenuItemSelector "AI Update"
+
+    struct AIMenuMessage
+    {
+        SPMessageData d;
+        uint64_t item; // the chosen item's handle
+    };
+
+// The user acted on a widget (of a dialog or a panel).
+#define kUICaller "Stand-in UI"
+#define kUIWidgetEventSelector "Widget Event"
+
+    struct UIWidgetMessage
+    {
+        SPMessageData d;
+        uint64_t widget; // the widget's handle
+        int32_t event;   // a standin_api::UIEvent
+    };
 }
 
 namespace standin_api
 {
 // ---- "Stand-in App Suite" ------------------------------------------------------------------
 inline constexpr const char* kAppSuite = "Stand-in App Suite";
-inline constexpr int32_t kAppSuiteVersion = 2;
+inline constexpr int32_t kAppSuiteVersion = 3;
 
 class AppSuite
 {
@@ -95,9 +197,34 @@ public:
     // The host's registered user: name and organisation; empty when not available.
     virtual std::string userName() = 0;
     virtual std::string userOrganization() = 0;
+    // The host's clock: microseconds since 1970-01-01 UTC, and the local offset from UTC in
+    // seconds (east of Greenwich positive).
+    virtual int64_t nowMicroseconds() = 0;
+    virtual int32_t utcOffsetSeconds() = 0;
 
 protected:
     ~AppSuite() = default;
+};
+
+// ---- "Stand-in Notifier Suite" -------------------------------------------------------------
+inline constexpr const char* kNotifierSuite = "Stand-in Notifier Suite";
+inline constexpr int32_t kNotifierSuiteVersion = 1;
+
+// Subscriptions are named by handles that are never reused in a process; 0 names none.
+using NotifierHandle = uint64_t;
+
+class NotifierSuite
+{
+public:
+    // The plug-in of that name is sent every notification of the type ("AI Notifier" / "Notify")
+    // from now on, once per subscription. subscriptionName names it in the host's records. 0 when
+    // the type is unknown.
+    virtual NotifierHandle addNotifier(const std::string& pluginName, const std::string& subscriptionName,
+                                       const std::string& type) = 0;
+    virtual bool removeNotifier(NotifierHandle notifier) = 0;
+
+protected:
+    ~NotifierSuite() = default;
 };
 
 // ---- "Stand-in Loop Suite" -----------------------------------------------------------------

@@ -349,7 +349,7 @@ SPErr setTag(AIArtHandle art, const char* name, const char* type, const char* va
 const AITagSuite kTagSuite = {&setTag};
 } // namespace
 
-Documents::Documents(Host& host) : docSuite_(std::make_unique<DocSuite>(*this))
+Documents::Documents(Host& host) : host_(host), docSuite_(std::make_unique<DocSuite>(*this))
 {
     host.offerSuite(standin_api::kDocumentSuite, standin_api::kDocumentSuiteVersion,
                     static_cast<standin_api::DocumentSuite*>(docSuite_.get()));
@@ -362,7 +362,9 @@ Document& Documents::open(const std::string& name)
 {
     open_.push_back(std::make_unique<Document>(name));
     current_ = open_.back().get();
-    return *current_;
+    Document& opened = *current_;
+    host_.notify(kAIDocumentOpenedNotifier);
+    return opened;
 }
 
 void Documents::close(Document& document)
@@ -377,6 +379,8 @@ void Documents::close(Document& document)
     {
         current_ = open_.empty() ? nullptr : open_.back().get();
     }
+    // Sent once the document no longer counts among the open ones.
+    host_.notify(kAIDocumentClosedNotifier);
 }
 
 void Documents::makeCurrent(Document& document)

@@ -101,6 +101,7 @@ public:
 
 private:
     class DocSuite;
+    Host& host_;
     std::vector<std::unique_ptr<Document>> open_;
     Document* current_ = nullptr;
     std::unique_ptr<DocSuite> docSuite_;

@@ -2,7 +2,11 @@
 
 #include "platform/host/documents.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -15,8 +19,10 @@ Host* gCurrent = nullptr;
 
 SPErr acquireSuite(const char* name, int32_t version, const void** suite);
 SPErr releaseSuite(const char* name, int32_t version);
+SPErr getPluginName(SPPluginRef plugin, char* buffer, int32_t bufferSize);
 
 const SPBasicSuite kBasic = {&acquireSuite, &releaseSuite};
+const SPPluginsSuite kPlugins = {&getPluginName};
 } // namespace
 
 // The host's side of "Stand-in App Suite".
@@ -49,6 +55,27 @@ public:
     void popContext() override { host_.popContext(); }
     std::string userName() override { return host_.userName(); }
     std::string userOrganization() override { return host_.userOrganization(); }
+    int64_t nowMicroseconds() override { return host_.nowMicroseconds(); }
+    int32_t utcOffsetSeconds() override { return host_.utcOffsetSeconds(); }
+
+private:
+    Host& host_;
+};
+
+// The host's side of "Stand-in Notifier Suite".
+class Host::Notifiers final : public standin_api::NotifierSuite
+{
+public:
+    explicit Notifiers(Host& host) : host_(host) {}
+    standin_api::NotifierHandle addNotifier(const std::string& pluginName, const std::string& name,
+                                            const std::string& type) override
+    {
+        return host_.addNotifier(pluginName, name, type);
+    }
+    bool removeNotifier(standin_api::NotifierHandle notifier) override
+    {
+        return host_.removeNotifier(notifier);
+    }
 
 private:
     Host& host_;
@@ -89,6 +116,19 @@ SPErr releaseSuite(const char* name, int32_t version)
     }
     return gCurrent->release(name, version);
 }
+
+SPErr getPluginName(SPPluginRef plugin, char* buffer, int32_t bufferSize)
+{
+    if (gCurrent == nullptr || buffer == nullptr || bufferSize <= 0)
+    {
+        return kSPBadParameterError;
+    }
+    const std::string name = gCurrent->pluginName(plugin);
+    const std::size_t n = std::min(name.size(), static_cast<std::size_t>(bufferSize - 1));
+    std::memcpy(buffer, name.data(), n);
+    buffer[n] = '\0';
+    return name.empty() ? kSPBadParameterError : kSPNoError;
+}
 } // namespace
 
 Host::Host(std::filesystem::path root)
@@ -119,6 +159,153 @@ Host::Host(std::filesystem::path root)
     offerSuite(standin_api::kNetworkSuite, standin_api::kNetworkSuiteVersion,
                static_cast<standin_api::NetworkSuite*>(networkSuite_.get()));
     documents_ = std::make_unique<Documents>(*this);
+    notifierSuite_ = std::make_unique<Notifiers>(*this);
+    offerSuite(standin_api::kNotifierSuite, standin_api::kNotifierSuiteVersion,
+               static_cast<standin_api::NotifierSuite*>(notifierSuite_.get()));
+    offerSuite(kSPPluginsSuite, kSPPluginsSuiteVersion, &kPlugins);
+}
+
+SPPluginRef Host::addPlugin(const std::string& name, PluginMainProc main)
+{
+    plugins_.push_back(std::make_unique<Plugin>(Plugin{name, main}));
+    return reinterpret_cast<SPPluginRef>(plugins_.back().get());
+}
+
+void Host::removePlugin(SPPluginRef plugin)
+{
+    std::erase_if(plugins_, [&](const auto& p) { return reinterpret_cast<SPPluginRef>(p.get()) == plugin; });
+}
+
+std::vector<SPPluginRef> Host::plugins() const
+{
+    std::vector<SPPluginRef> refs;
+    for (const auto& p : plugins_)
+    {
+        refs.push_back(reinterpret_cast<SPPluginRef>(p.get()));
+    }
+    return refs;
+}
+
+std::string Host::pluginName(SPPluginRef plugin) const
+{
+    for (const auto& p : plugins_)
+    {
+        if (reinterpret_cast<SPPluginRef>(p.get()) == plugin)
+        {
+            return p->name;
+        }
+    }
+    return {};
+}
+
+SPErr Host::send(SPPluginRef plugin, const char* caller, const char* selector, SPMessageData& message)
+{
+    auto it = std::find_if(plugins_.begin(), plugins_.end(),
+                           [&](const auto& p) { return reinterpret_cast<SPPluginRef>(p.get()) == plugin; });
+    if (it == plugins_.end() || (*it)->main == nullptr)
+    {
+        return kSPBadParameterError;
+    }
+    message.apiVersion = kPluginApiVersion;
+    message.self = plugin;
+    message.basic = basicSuite();
+    return (*it)->main(caller, selector, &message);
+}
+
+SPErr Host::sendToOwner(const char* caller, const char* selector, SPMessageData& message)
+{
+    // A message may make a plug-in load or unload another; walk a copy of the list.
+    for (SPPluginRef plugin : plugins())
+    {
+        const SPErr answer = send(plugin, caller, selector, message);
+        if (answer != kSPUnimplementedError && answer != kSPBadParameterError)
+        {
+            return answer;
+        }
+    }
+    return kSPUnimplementedError;
+}
+
+void Host::notify(const std::string& type)
+{
+    const std::vector<Subscription> subscribed = subscriptions_;
+    for (const Subscription& s : subscribed)
+    {
+        if (s.type != type)
+        {
+            continue;
+        }
+        for (SPPluginRef plugin : plugins())
+        {
+            if (pluginName(plugin) == s.pluginName)
+            {
+                AINotifierMessage message{};
+                message.type = s.type.c_str();
+                message.notifier = s.handle;
+                send(plugin, kAINotifierCaller, kAINotifySelector, message.d);
+            }
+        }
+    }
+}
+
+void Host::updateMenus()
+{
+    for (SPPluginRef plugin : plugins())
+    {
+        SPMessageData message{};
+        send(plugin, kAIMenuCaller, kAIUpdateMenuItemSelector, message);
+    }
+}
+
+standin_api::NotifierHandle Host::addNotifier(const std::string& pluginName, const std::string& name,
+                                              const std::string& type)
+{
+    static const std::set<std::string> known = {kAIDocumentOpenedNotifier, kAIDocumentClosedNotifier,
+                                                kAIApplicationStartedNotifier,
+                                                kAIApplicationShutdownNotifier};
+    if (known.count(type) == 0)
+    {
+        return 0;
+    }
+    subscriptions_.push_back(Subscription{nextNotifier_++, pluginName, name, type});
+    return subscriptions_.back().handle;
+}
+
+bool Host::removeNotifier(standin_api::NotifierHandle notifier)
+{
+    return std::erase_if(subscriptions_, [&](const Subscription& s) { return s.handle == notifier; }) != 0;
+}
+
+void Host::setClock(std::optional<int64_t> microsecondsSinceEpoch, std::optional<int32_t> utcOffsetSeconds)
+{
+    fixedMicros_ = microsecondsSinceEpoch;
+    fixedOffset_ = utcOffsetSeconds;
+}
+
+int64_t Host::nowMicroseconds() const
+{
+    if (fixedMicros_)
+    {
+        return *fixedMicros_;
+    }
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+int32_t Host::utcOffsetSeconds() const
+{
+    if (fixedOffset_)
+    {
+        return *fixedOffset_;
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (::localtime_r(&now, &local) == nullptr)
+    {
+        return 0;
+    }
+    return static_cast<int32_t>(local.tm_gmtoff);
 }
 
 Host::~Host()
@@ -364,6 +551,21 @@ std::string Host::dump() const
     out << "registered user: \"" << userName_ << "\", organisation: \"" << userOrganization_ << "\"\n";
     out << "network requests started: " << networkRequests_ << "\n";
     out << "main-thread work queued: " << loop_->pendingCount() << "\n";
+    out << "plug-ins:";
+    for (const auto& p : plugins_)
+    {
+        out << " " << p->name;
+    }
+    out << "\nnotifications subscribed:\n";
+    for (const auto& sub : subscriptions_)
+    {
+        out << "  " << sub.name << " (" << sub.pluginName << "): " << sub.type << "\n";
+    }
+    out << "log:\n";
+    for (const auto& line : log_)
+    {
+        out << "  " << line << "\n";
+    }
     out << "host context depth: " << contextDepth_ << ", unbalanced pops: " << unbalancedPops_ << "\n";
     out << "opened addresses:\n";
     for (const auto& url : openedUrls_)

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -45,6 +46,27 @@ public:
     SPErr acquire(const char* name, int32_t version, const void** suite);
     SPErr release(const char* name, int32_t version);
 
+    // ---- plug-ins ---------------------------------------------------------------------------------
+    // A plug-in the host sends messages to: a module the loader loaded, or a framework a test links
+    // in directly. Its name is what "SP Plug-ins Suite" answers; refs stay valid until removed.
+    SPPluginRef addPlugin(const std::string& name, PluginMainProc main);
+    void removePlugin(SPPluginRef plugin);
+    std::vector<SPPluginRef> plugins() const;
+    std::string pluginName(SPPluginRef plugin) const;
+    // One message to one plug-in, its header filled in; kSPBadParameterError for an unknown ref.
+    SPErr send(SPPluginRef plugin, const char* caller, const char* selector, SPMessageData& message);
+    // A message about one host object (a menu item, a widget): offered to each plug-in in turn until
+    // one takes it (answers other than kSPUnimplementedError). kSPUnimplementedError when none does.
+    SPErr sendToOwner(const char* caller, const char* selector, SPMessageData& message);
+    // Sends the notification to every subscription of its type, in the order they were made.
+    void notify(const std::string& type);
+    // The user is about to look at the menus: every plug-in updates its items ("AI Menu" / "AI Update").
+    void updateMenus();
+
+    // ---- the host's log -----------------------------------------------------------------------------
+    void log(const std::string& line) { log_.push_back(line); }
+    const std::vector<std::string>& logLines() const { return log_; }
+
     // ---- application ----------------------------------------------------------------------------
     const std::filesystem::path& root() const { return root_; }
     int32_t majorVersion() const { return majorVersion_; }
@@ -57,6 +79,14 @@ public:
         userName_ = std::move(name);
         userOrganization_ = std::move(organization);
     }
+
+    // ---- clock ----------------------------------------------------------------------------------------
+    // The time the host serves through "Stand-in App Suite": the system's unless a test fixes it
+    // (microseconds since 1970 UTC, and the local offset from UTC in seconds).
+    void setClock(std::optional<int64_t> microsecondsSinceEpoch,
+                  std::optional<int32_t> utcOffsetSeconds = {});
+    int64_t nowMicroseconds() const;
+    int32_t utcOffsetSeconds() const;
 
     // ---- host preferences -------------------------------------------------------------------------
     struct PrefValue
@@ -133,10 +163,36 @@ public:
     int contextDepth() const { return contextDepth_; }
     int unbalancedPops() const { return unbalancedPops_; }
 
+    // ---- notifications --------------------------------------------------------------------------
+    struct Subscription
+    {
+        standin_api::NotifierHandle handle = 0;
+        std::string pluginName;
+        std::string name;
+        std::string type;
+    };
+    const std::vector<Subscription>& subscriptions() const { return subscriptions_; }
+    standin_api::NotifierHandle addNotifier(const std::string& pluginName, const std::string& name,
+                                            const std::string& type);
+    bool removeNotifier(standin_api::NotifierHandle notifier);
+
     // A readable dump of the host's state, for failure messages.
     std::string dump() const;
 
 private:
+    struct Plugin
+    {
+        std::string name;
+        PluginMainProc main = nullptr;
+    };
+    std::vector<std::unique_ptr<Plugin>> plugins_;
+    std::vector<Subscription> subscriptions_;
+    standin_api::NotifierHandle nextNotifier_ = 1;
+    std::vector<std::string> log_;
+    std::optional<int64_t> fixedMicros_;
+    std::optional<int32_t> fixedOffset_;
+    class Notifiers;
+    std::unique_ptr<Notifiers> notifierSuite_;
     std::filesystem::path root_;
     int32_t majorVersion_ = 20;
     std::string userName_;

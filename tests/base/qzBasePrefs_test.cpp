@@ -61,12 +61,10 @@ protected:
     {
         HostFixture::SetUp();
         oldMask_ = ::umask(027);
-        hdi::core::setClockForTesting(hdi::core::Time(kNoonLeapFebruary));
+        host().setClock(kNoonLeapFebruary * 1000000);
     }
     void TearDown() override
     {
-        hdi::core::setClockForTesting(std::nullopt);
-        hdi::core::Preferences::setContextLostForTesting(false);
         ::umask(oldMask_);
         HostFixture::TearDown();
     }
@@ -298,8 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   {kCreateError, kVerifyError}},
                       FailureCase{"file_cannot_be_loaded",
-                                  [](BasePrefsTest&, standin::Host&, const std::filesystem::path&)
-                                  { hdi::core::Preferences::setContextLostForTesting(true); },
+                                  [](BasePrefsTest&, standin::Host& host, const std::filesystem::path&)
+                                  { host.withdrawSuite(kSPPluginsSuite, kSPPluginsSuiteVersion); },
                                   {kLoadError}},
                       FailureCase{"file_cannot_be_read",
                                   [](BasePrefsTest&, standin::Host&, const std::filesystem::path& maker)
@@ -367,17 +365,17 @@ TEST_F(BasePrefsTest, TheMakersPreferencesMenuIsSharedByName)
 TEST_F(BasePrefsTest, TodayAndNowAreLocal)
 {
     // 2024-02-28 23:59:30 UTC, five hours east of Greenwich.
-    hdi::core::setClockForTesting(hdi::core::Time(1709164770, 999999), hdi::core::Duration(0, 5));
+    host().setClock(int64_t{1709164770} * 1000000 + 999999, 5 * 3600);
     EXPECT_EQ(qz::qzBasePrefs::todayAsText("Y-m-d"), "2024-02-29");
     EXPECT_EQ(qz::qzBasePrefs::nowAsText("Y-m-d H:i:s"), "2024-02-29 04:59:30");
-    hdi::core::setClockForTesting(hdi::core::Time(kNoonLeapFebruary), hdi::core::Duration(0, -5));
+    host().setClock(kNoonLeapFebruary * 1000000, -5 * 3600);
     EXPECT_EQ(qz::qzBasePrefs::todayAsText("d.m.Y"), "28.02.2024");
 }
 // The due date is today in UTC wherever the machine's zone puts the local date. Two zones, 26 hours
 // apart, so at any hour at least one of them is on another date than UTC.
 TEST_F(BasePrefsTest, TheDueDateIsTodayInUtcWhateverTheLocalDate)
 {
-    hdi::core::setClockForTesting(std::nullopt);
+    host().setClock(std::nullopt);
     const char* oldZone = std::getenv("TZ");
     const std::optional<std::string> savedZone = oldZone ? std::optional<std::string>(oldZone) : std::nullopt;
     auto utcDate = []

@@ -36,7 +36,7 @@ protected:
         HostFixture::SetUp();
         server().reset();
         server().pointHostAt(host());
-        hdi::core::setClockForTesting(hdi::core::Time(1773144000), hdi::core::Duration(0));
+        host().setClock(int64_t{1773144000} * 1000000, 0);
         prefs = std::make_unique<qz::qzBasePrefs>();
     }
 
@@ -44,7 +44,6 @@ protected:
     {
         settle();
         prefs.reset();
-        hdi::core::setClockForTesting(std::nullopt);
         EXPECT_TRUE(host().dialogs().unattended().empty()) << host().dump();
         HostFixture::TearDown();
     }

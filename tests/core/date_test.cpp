@@ -1,4 +1,5 @@
 #include "platform/core/date.h"
+#include "tests/support/host_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,10 @@ using hdi::core::Time;
 
 namespace
 {
-// Fixes the framework's clock for one test and gives the system clock back afterwards.
-class FixedClock : public ::testing::Test
+// A host whose clock a test may fix; the framework reads the time from it.
+class FixedClock : public testsupport::HostFixture
 {
 protected:
-    void TearDown() override { hdi::core::setClockForTesting(std::nullopt); }
     // 2024-02-28 23:59:30 UTC.
     static constexpr int64_t kLateOnLeapFebruary = 1709164770;
 };
@@ -104,7 +104,7 @@ TEST(DateOrder, GoesByYearThenMonthThenDay)
 
 TEST_F(FixedClock, TodayIsTheUtcDateWhateverTheLocalZone)
 {
-    hdi::core::setClockForTesting(Time(kLateOnLeapFebruary, 250000), Duration(0, 5));
+    host().setClock(kLateOnLeapFebruary * 1000000 + 250000, 5 * 3600);
     EXPECT_EQ(Date::today().format("Y-m-d"), "2024-02-28");
     EXPECT_EQ(Duration::utcOffset().totalSeconds(), 5 * 3600);
     EXPECT_EQ((Time::now().withoutMicroseconds() + Duration::utcOffset()).format("Y-m-d H:i:s"),
@@ -114,7 +114,7 @@ TEST_F(FixedClock, TodayIsTheUtcDateWhateverTheLocalZone)
 
 TEST_F(FixedClock, SystemClockGivesToday)
 {
-    hdi::core::setClockForTesting(std::nullopt);
+    host().setClock(std::nullopt);
     std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);

@@ -260,9 +260,8 @@ TEST_F(PrefsFileTest, ReloadReadsTheFileAnewAndLeavesOldHandlesOutside)
 TEST_F(PrefsFileTest, WithoutAPluginContextNothingLoadsOrSaves)
 {
     Preferences prefs;
-    Preferences::setContextLostForTesting(true);
+    host().withdrawSuite(kSPPluginsSuite, kSPPluginsSuiteVersion);
     const bool loaded = prefs.load(path());
-    Preferences::setContextLostForTesting(false);
     EXPECT_FALSE(loaded);
     EXPECT_TRUE(prefs.isEmpty());
     NumberPref number;

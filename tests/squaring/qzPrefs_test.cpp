@@ -23,11 +23,10 @@ protected:
     void SetUp() override
     {
         HostFixture::SetUp();
-        hdi::core::setClockForTesting(hdi::core::Time(kNoonLeapFebruary));
+        host().setClock(kNoonLeapFebruary * 1000000);
     }
     void TearDown() override
     {
-        hdi::core::setClockForTesting(std::nullopt);
         theGlobals.loadHostFonts = false;
         HostFixture::TearDown();
     }
