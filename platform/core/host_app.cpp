@@ -16,7 +16,10 @@ int32_t HostApp::majorVersion() const
     return app != nullptr ? app->majorVersion() : 0;
 }
 
-HostPrefs* HostApp::preferences() { return &prefs_; }
+HostPrefs* HostApp::preferences()
+{
+    return &prefs_;
+}
 
 void HostApp::loadFontCache()
 {
@@ -94,8 +97,8 @@ std::string HostApp::userInfoExtra() const
 
 std::string HostApp::folderPath(int32_t kind) const
 {
-    auto* folders =
-        hostlink::suite<standin_api::FolderSuite>(standin_api::kFolderSuite, standin_api::kFolderSuiteVersion);
+    auto* folders = hostlink::suite<standin_api::FolderSuite>(standin_api::kFolderSuite,
+                                                              standin_api::kFolderSuiteVersion);
     std::string path = folders != nullptr ? folders->folderPath(kind) : std::string();
     if (!path.empty() && path.back() != '/')
     {

@@ -50,7 +50,10 @@ void detach()
     l.basic = nullptr;
 }
 
-const SPBasicSuite* basicSuite() { return link().basic; }
+const SPBasicSuite* basicSuite()
+{
+    return link().basic;
+}
 
 uint64_t attachment()
 {

@@ -1,7 +1,10 @@
 #include "platform/core/menus.h"
 
+#include "platform/core/dispatch.h"
 #include "platform/core/host_app.h"
 #include "platform/core/host_link.h"
+
+#include <map>
 
 namespace hdi::core
 {
@@ -40,8 +43,15 @@ const char* builtinName(BuiltinMenuGroup group)
     return "";
 }
 
-// The host keeps only a weak link to the item's record: once every handle is gone, choosing the
-// item does nothing instead of calling into an object that may no longer exist.
+// Choices reach the item through a weak link: once every handle is gone, choosing the item does
+// nothing instead of calling into an object that may no longer exist. Never destroyed: records
+// held by static objects may outlive it.
+std::map<MenuHandle, std::weak_ptr<MenuItemRecord>>& liveItems()
+{
+    static auto* live = new std::map<MenuHandle, std::weak_ptr<MenuItemRecord>>();
+    return *live;
+}
+
 std::shared_ptr<MenuItemRecord> addItem(MenuHandle group, const std::string& groupName,
                                         const std::string& text, const Callback& callback)
 {
@@ -52,18 +62,34 @@ std::shared_ptr<MenuItemRecord> addItem(MenuHandle group, const std::string& gro
     }
     auto record = std::make_shared<MenuItemRecord>();
     record->callback.set(callback);
-    std::weak_ptr<MenuItemRecord> weak = record;
-    record->item = suite->addItem(group, groupName + " " + text, text,
-                                  [weak]
-                                  {
-                                      if (auto held = weak.lock())
-                                      {
-                                          held->callback();
-                                      }
-                                  });
-    return record->item != 0 ? record : nullptr;
+    record->item = suite->addItem(group, groupName + " " + text, text);
+    if (record->item == 0)
+    {
+        return nullptr;
+    }
+    liveItems()[record->item] = record;
+    return record;
 }
 } // namespace
+
+bool dispatch::menuChoice(uint64_t item)
+{
+    auto it = liveItems().find(item);
+    if (it == liveItems().end())
+    {
+        return false;
+    }
+    std::shared_ptr<MenuItemRecord> held = it->second.lock();
+    if (!held)
+    {
+        liveItems().erase(it);
+        return false;
+    }
+    // A copy, so the callback may remove its own item.
+    CallbackSlot callback = held->callback;
+    callback();
+    return true;
+}
 
 MenuGroup::MenuGroup(BuiltinMenuGroup parent, const std::string& name, int32_t options, bool plainGroup,
                      int32_t /*reservedA*/, int32_t /*reservedB*/)
@@ -81,7 +107,7 @@ MenuGroup::MenuGroup(BuiltinMenuGroup parent, const std::string& name, int32_t o
         {
             return;
         }
-        opener = suite->addItem(parentGroup, std::string(builtinName(parent)) + " " + name, name, {});
+        opener = suite->addItem(parentGroup, std::string(builtinName(parent)) + " " + name, name);
         if (opener == 0)
         {
             return;
@@ -199,6 +225,7 @@ bool MenuItem::remove()
         return false;
     }
     const bool removed = suite->removeItem(record_->item);
+    liveItems().erase(record_->item);
     record_->item = 0;
     record_->callback.clear();
     return removed;

@@ -202,6 +202,9 @@ public:
     virtual int64_t nowMicroseconds() = 0;
     virtual int32_t utcOffsetSeconds() = 0;
 
+    // One line into the host's log (the framework's own reports, never the plug-in's).
+    virtual void writeLog(const std::string& line) = 0;
+
 protected:
     ~AppSuite() = default;
 };
@@ -216,10 +219,10 @@ using NotifierHandle = uint64_t;
 class NotifierSuite
 {
 public:
-    // The plug-in of that name is sent every notification of the type ("AI Notifier" / "Notify")
-    // from now on, once per subscription. subscriptionName names it in the host's records. 0 when
-    // the type is unknown.
-    virtual NotifierHandle addNotifier(const std::string& pluginName, const std::string& subscriptionName,
+    // The plug-in (the self of its messages) is sent every notification of the type ("AI Notifier" /
+    // "Notify") from now on, once per subscription; name names the subscription in the host's
+    // records. 0 when the type is unknown.
+    virtual NotifierHandle addNotifier(SPPluginRef plugin, const std::string& name,
                                        const std::string& type) = 0;
     virtual bool removeNotifier(NotifierHandle notifier) = 0;
 
@@ -348,22 +351,10 @@ struct UIPanelSpec
     std::array<int32_t, 3> secondIcons{};
 };
 
-// Implemented by the framework: the host reports the user's actions on widgets here, on the main
-// thread: from inside the modal run of the dialog that holds the widget, or, for a panel's widget,
-// whenever the user acts on it while no modal dialog runs.
-class UIEvents
-{
-public:
-    virtual void widgetEvent(UIHandle widget, UIEvent event) = 0;
-
-protected:
-    ~UIEvents() = default;
-};
-
 class UISuite
 {
 public:
-    virtual void setEventSink(UIEvents* sink) = 0;
+    // The user's actions on widgets reach the plug-in as messages ("Stand-in UI" / "Widget Event").
 
     // Dialogs. runModal shows the dialog centred and returns once endModal was called for it (or
     // at once for a handle the host does not know); destroyDialog also ends a running modal run.
@@ -438,10 +429,9 @@ public:
     // The item that opens the group; 0 when none does.
     virtual MenuHandle groupOpener(MenuHandle group) = 0;
 
-    // A new item in the group; the host calls onChosen on the main thread each time the user
-    // chooses it. 0 when the group is unknown.
-    virtual MenuHandle addItem(MenuHandle group, const std::string& itemName, const std::string& text,
-                               std::function<void()> onChosen) = 0;
+    // A new item in the group; each time the user chooses it the host sends "AI Menu" /
+    // "Go Menu Item" with its handle. 0 when the group is unknown.
+    virtual MenuHandle addItem(MenuHandle group, const std::string& itemName, const std::string& text) = 0;
     // A new group opened by the item (a sub-menu), or with no opening item when the item is 0.
     // 0 when the name is taken or the item unknown.
     virtual MenuHandle addGroup(const std::string& name, MenuHandle openingItem, int32_t options) = 0;

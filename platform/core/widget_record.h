@@ -13,7 +13,8 @@ namespace hdi::core
 {
 // The host's UI suite; null without a host.
 standin_api::UISuite* uiSuite();
-// The same, with the framework's event router set as the host's event sink.
+// The same, for a call that makes a widget or window whose events the framework routes (the
+// host sends them as messages, see dispatch.h).
 standin_api::UISuite* uiSuiteWithEvents();
 
 struct WidgetRecord

@@ -1,5 +1,6 @@
 #include "platform/core/widgets.h"
 
+#include "platform/core/dispatch.h"
 #include "platform/core/host_link.h"
 #include "platform/core/pictures.h"
 #include "platform/core/widget_record.h"
@@ -22,10 +23,10 @@ constexpr double kFieldHeight = 22.0;
 constexpr double kButtonHeight = 22.0;
 
 // Routes the host's widget events to the callbacks kept in the widget records.
-class EventRouter final : public standin_api::UIEvents
+class EventRouter
 {
 public:
-    void widgetEvent(UIHandle widget, UIEvent event) override;
+    bool widgetEvent(UIHandle widget, UIEvent event);
     std::map<UIHandle, std::weak_ptr<WidgetRecord>> live;
 };
 
@@ -52,7 +53,6 @@ standin_api::UISuite* uiSuiteWithEvents()
     standin_api::UISuite* s = uiSuite();
     if (s != nullptr)
     {
-        s->setEventSink(&router());
         // Image labels and panel icons name the plug-in's pictures, so the host learns them first.
         registerPluginPictures();
     }
@@ -78,24 +78,30 @@ struct DialogRecord
     std::vector<std::shared_ptr<WidgetRecord>> widgets;
 };
 
-void EventRouter::widgetEvent(UIHandle widget, UIEvent event)
+bool EventRouter::widgetEvent(UIHandle widget, UIEvent event)
 {
     auto it = live.find(widget);
     if (it == live.end())
     {
-        return;
+        return false;
     }
     // Held for the whole call, so a callback may drop the last handle on its own widget.
     std::shared_ptr<WidgetRecord> record = it->second.lock();
     if (!record)
     {
-        return;
+        return false;
     }
     // A copy, so a callback may replace its own slot.
     CallbackSlot slot = event == UIEvent::click           ? record->click
                         : event == UIEvent::valueChanging ? record->changing
                                                           : record->changed;
     slot();
+    return true;
+}
+
+bool dispatch::widgetEvent(uint64_t widget, int32_t event)
+{
+    return router().widgetEvent(widget, static_cast<UIEvent>(event));
 }
 
 // ---- Widget -------------------------------------------------------------------------------------

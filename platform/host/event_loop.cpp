@@ -15,12 +15,18 @@ EventLoop::EventLoop() : mainThread_(std::this_thread::get_id()) {}
 
 EventLoop::~EventLoop()
 {
+    dropPending();
+}
+
+std::size_t EventLoop::dropPending()
+{
     // Destroy the dropped work outside the lock: its captures may post or lock in turn.
     std::deque<std::function<void()>> dropped;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         dropped.swap(queue_);
     }
+    return dropped.size();
 }
 
 void EventLoop::post(std::function<void()> work)

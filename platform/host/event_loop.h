@@ -45,6 +45,8 @@ public:
     bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
     std::size_t pendingCount() const;
+    // Destroys the queued work without running it (before a plug-in's code goes away); its number.
+    std::size_t dropPending();
 
 private:
     bool takeOne(std::function<void()>& out, std::chrono::steady_clock::time_point until);

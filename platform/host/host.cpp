@@ -57,6 +57,7 @@ public:
     std::string userOrganization() override { return host_.userOrganization(); }
     int64_t nowMicroseconds() override { return host_.nowMicroseconds(); }
     int32_t utcOffsetSeconds() override { return host_.utcOffsetSeconds(); }
+    void writeLog(const std::string& line) override { host_.log(line); }
 
 private:
     Host& host_;
@@ -67,10 +68,10 @@ class Host::Notifiers final : public standin_api::NotifierSuite
 {
 public:
     explicit Notifiers(Host& host) : host_(host) {}
-    standin_api::NotifierHandle addNotifier(const std::string& pluginName, const std::string& name,
+    standin_api::NotifierHandle addNotifier(SPPluginRef plugin, const std::string& name,
                                             const std::string& type) override
     {
-        return host_.addNotifier(pluginName, name, type);
+        return host_.addNotifier(plugin, name, type);
     }
     bool removeNotifier(standin_api::NotifierHandle notifier) override
     {
@@ -145,12 +146,27 @@ Host::Host(std::filesystem::path root)
                static_cast<standin_api::AppSuite*>(appSuite_.get()));
     ui_ = std::make_unique<UserInterface>();
     ui_->dialogs().setIdleWork([this] { loop_->runPending(); });
+    ui_->widgets().setDelivery(
+        [this](standin_api::UIHandle widget, standin_api::UIEvent event)
+        {
+            UIWidgetMessage message{};
+            message.widget = widget;
+            message.event = static_cast<int32_t>(event);
+            sendToOwner(kUICaller, kUIWidgetEventSelector, message.d);
+        });
     offerSuite(standin_api::kUISuite, standin_api::kUISuiteVersion,
                static_cast<standin_api::UISuite*>(ui_.get()));
     folders_ = std::make_unique<Folders>(root_);
     offerSuite(standin_api::kFolderSuite, standin_api::kFolderSuiteVersion,
                static_cast<standin_api::FolderSuite*>(folders_.get()));
     menus_ = std::make_unique<Menus>();
+    menus_->setDelivery(
+        [this](standin_api::MenuHandle item)
+        {
+            AIMenuMessage message{};
+            message.item = item;
+            sendToOwner(kAIMenuCaller, kAIGoMenuItemSelector, message.d);
+        });
     offerSuite(standin_api::kMenuSuite, standin_api::kMenuSuiteVersion,
                static_cast<standin_api::MenuSuite*>(menus_.get()));
     offerSuite(standin_api::kLoopSuite, standin_api::kLoopSuiteVersion,
@@ -173,6 +189,7 @@ SPPluginRef Host::addPlugin(const std::string& name, PluginMainProc main)
 
 void Host::removePlugin(SPPluginRef plugin)
 {
+    std::erase_if(subscriptions_, [&](const Subscription& s) { return s.plugin == plugin; });
     std::erase_if(plugins_, [&](const auto& p) { return reinterpret_cast<SPPluginRef>(p.get()) == plugin; });
 }
 
@@ -231,19 +248,12 @@ void Host::notify(const std::string& type)
     const std::vector<Subscription> subscribed = subscriptions_;
     for (const Subscription& s : subscribed)
     {
-        if (s.type != type)
+        if (s.type == type)
         {
-            continue;
-        }
-        for (SPPluginRef plugin : plugins())
-        {
-            if (pluginName(plugin) == s.pluginName)
-            {
-                AINotifierMessage message{};
-                message.type = s.type.c_str();
-                message.notifier = s.handle;
-                send(plugin, kAINotifierCaller, kAINotifySelector, message.d);
-            }
+            AINotifierMessage message{};
+            message.type = s.type.c_str();
+            message.notifier = s.handle;
+            send(s.plugin, kAINotifierCaller, kAINotifySelector, message.d);
         }
     }
 }
@@ -257,17 +267,17 @@ void Host::updateMenus()
     }
 }
 
-standin_api::NotifierHandle Host::addNotifier(const std::string& pluginName, const std::string& name,
+standin_api::NotifierHandle Host::addNotifier(SPPluginRef plugin, const std::string& name,
                                               const std::string& type)
 {
     static const std::set<std::string> known = {kAIDocumentOpenedNotifier, kAIDocumentClosedNotifier,
                                                 kAIApplicationStartedNotifier,
                                                 kAIApplicationShutdownNotifier};
-    if (known.count(type) == 0)
+    if (known.count(type) == 0 || pluginName(plugin).empty())
     {
         return 0;
     }
-    subscriptions_.push_back(Subscription{nextNotifier_++, pluginName, name, type});
+    subscriptions_.push_back(Subscription{nextNotifier_++, plugin, name, type});
     return subscriptions_.back().handle;
 }
 
@@ -559,7 +569,7 @@ std::string Host::dump() const
     out << "\nnotifications subscribed:\n";
     for (const auto& sub : subscriptions_)
     {
-        out << "  " << sub.name << " (" << sub.pluginName << "): " << sub.type << "\n";
+        out << "  " << sub.name << " (" << pluginName(sub.plugin) << "): " << sub.type << "\n";
     }
     out << "log:\n";
     for (const auto& line : log_)

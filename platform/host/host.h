@@ -167,12 +167,12 @@ public:
     struct Subscription
     {
         standin_api::NotifierHandle handle = 0;
-        std::string pluginName;
+        SPPluginRef plugin = nullptr;
         std::string name;
         std::string type;
     };
     const std::vector<Subscription>& subscriptions() const { return subscriptions_; }
-    standin_api::NotifierHandle addNotifier(const std::string& pluginName, const std::string& name,
+    standin_api::NotifierHandle addNotifier(SPPluginRef plugin, const std::string& name,
                                             const std::string& type);
     bool removeNotifier(standin_api::NotifierHandle notifier);
 

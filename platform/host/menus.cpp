@@ -54,15 +54,14 @@ Menus::MenuHandle Menus::groupOpener(MenuHandle group)
     return 0;
 }
 
-Menus::MenuHandle Menus::addItem(MenuHandle group, const std::string& itemName, const std::string& text,
-                                 std::function<void()> onChosen)
+Menus::MenuHandle Menus::addItem(MenuHandle group, const std::string& itemName, const std::string& text)
 {
     if (!groupExists(group))
     {
         return 0;
     }
     const MenuHandle handle = next_++;
-    items_[handle] = Item{handle, group, itemName, text, false, true, std::move(onChosen)};
+    items_[handle] = Item{handle, group, itemName, text, false, true};
     return handle;
 }
 
@@ -163,11 +162,9 @@ bool Menus::choose(const std::string& groupName, const std::string& text)
             {
                 return false;
             }
-            // A copy: the callback may remove the item.
-            auto onChosen = item.onChosen;
-            if (onChosen)
+            if (deliver_)
             {
-                onChosen();
+                deliver_(item.handle);
             }
             return true;
         }

@@ -25,8 +25,7 @@ public:
     MenuHandle findGroup(const std::string& name) override;
     bool groupExists(MenuHandle group) override;
     MenuHandle groupOpener(MenuHandle group) override;
-    MenuHandle addItem(MenuHandle group, const std::string& itemName, const std::string& text,
-                       std::function<void()> onChosen) override;
+    MenuHandle addItem(MenuHandle group, const std::string& itemName, const std::string& text) override;
     MenuHandle addGroup(const std::string& name, MenuHandle openingItem, int32_t options) override;
     std::string itemText(MenuHandle item) override;
     bool setItemChecked(MenuHandle item, bool checked) override;
@@ -43,7 +42,6 @@ public:
         std::string text;
         bool checked = false;
         bool enabled = true;
-        std::function<void()> onChosen;
     };
     struct Group
     {
@@ -54,15 +52,18 @@ public:
     };
     // The items of the named group, in the order they were added.
     std::vector<Item> itemsIn(const std::string& groupName) const;
-    // The user chooses the item with that text in the named group: its callback runs. False when
-    // there is no such item or it is greyed out.
+    // The user chooses the item with that text in the named group: the choice is delivered (to the
+    // plug-in that made the item). False when there is no such item or it is greyed out.
     bool choose(const std::string& groupName, const std::string& text);
+    // How a choice reaches the plug-ins; set by the host.
+    void setDelivery(std::function<void(MenuHandle)> deliver) { deliver_ = std::move(deliver); }
     std::string dump() const;
 
 private:
     const Group* groupByName(const std::string& name) const;
     std::vector<Group> groups_;
     std::map<MenuHandle, Item> items_;
+    std::function<void(MenuHandle)> deliver_;
     MenuHandle next_ = 1;
 };
 } // namespace standin

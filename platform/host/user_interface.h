@@ -36,7 +36,6 @@ public:
     std::string dump() const;
 
     // ---- what the framework calls -----------------------------------------------------------------
-    void setEventSink(standin_api::UIEvents* sink) override { widgets_.setEventSink(sink); }
     standin_api::UIHandle newDialog(const std::string& title, double width, double height) override
     {
         return dialogs_.newDialog(title, width, height);

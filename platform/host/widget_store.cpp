@@ -350,9 +350,9 @@ void WidgetStore::fire(UIHandle handle, UIEvent event)
         line += " now " + quoted(w->entries[static_cast<std::size_t>(w->selected)].text);
     }
     log(line);
-    if (sink_ != nullptr)
+    if (deliver_)
     {
-        sink_->widgetEvent(handle, event);
+        deliver_(handle, event);
     }
 }
 

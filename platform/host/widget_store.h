@@ -1,7 +1,7 @@
 // Every widget the host has made, whatever window holds it: its kind, frame, text and state, the
 // window it was placed in and which widget of each window has the keyboard focus. The user's own
 // actions on a widget (a click, a key into the focused field, the end of editing) are carried out
-// here and reported to the framework through its event sink, on the main thread.
+// here and sent to the plug-ins as messages, on the main thread.
 #pragma once
 
 #include "platform/core/suites.h"
@@ -43,7 +43,11 @@ public:
     WidgetStore& operator=(const WidgetStore&) = delete;
 
     // ---- what the host's UI suite forwards ---------------------------------------------------------
-    void setEventSink(standin_api::UIEvents* sink) { sink_ = sink; }
+    // How the user's actions on widgets reach the plug-ins; set by the host.
+    void setDelivery(std::function<void(UIHandle, standin_api::UIEvent)> deliver)
+    {
+        deliver_ = std::move(deliver);
+    }
     UIHandle create(const std::string& kind, const standin_api::UIFrame& frame, const std::string& text);
     // Deletes a widget that no window holds; a placed widget lives as long as the host.
     void release(UIHandle widget);
@@ -100,7 +104,7 @@ private:
     bool isOpen(UIHandle window) const;
     void log(const std::string& line);
 
-    standin_api::UIEvents* sink_ = nullptr;
+    std::function<void(UIHandle, standin_api::UIEvent)> deliver_;
     std::map<UIHandle, std::unique_ptr<Widget>> widgets_;
     std::map<UIHandle, UIHandle> focus_; // window -> its focused widget
     std::set<UIHandle> closed_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,12 +13,12 @@ using standin_api::UIHandle;
 
 namespace
 {
-// Stands where the framework would: records each event with the popup's selection at that moment.
-class RecordingSink final : public standin_api::UIEvents
+// Stands where a plug-in would: records each event with the popup's selection at that moment.
+class RecordingSink
 {
 public:
     explicit RecordingSink(standin_api::UISuite& ui) : ui_(ui) {}
-    void widgetEvent(UIHandle widget, UIEvent event) override
+    void widgetEvent(UIHandle widget, UIEvent event)
     {
         seen.push_back(std::to_string(static_cast<int>(event)) + " selected " +
                        std::to_string(ui_.selectedIndex(widget)));
@@ -27,6 +28,21 @@ public:
 private:
     standin_api::UISuite& ui_;
 };
+
+RecordingSink* gRecorder = nullptr;
+
+// The recording plug-in's entry: it takes every widget event.
+SPErr recordEvent(const char* caller, const char* selector, void* message)
+{
+    if (gRecorder == nullptr || std::strcmp(caller, kUICaller) != 0 ||
+        std::strcmp(selector, kUIWidgetEventSelector) != 0)
+    {
+        return kSPUnimplementedError;
+    }
+    auto* event = static_cast<UIWidgetMessage*>(message);
+    gRecorder->widgetEvent(event->widget, static_cast<UIEvent>(event->event));
+    return kSPNoError;
+}
 
 class HostPanelsTest : public testsupport::HostFixture
 {
@@ -38,7 +54,8 @@ protected:
         ASSERT_EQ(host().acquire(standin_api::kUISuite, standin_api::kUISuiteVersion, &offered), kSPNoError);
         ui = static_cast<standin_api::UISuite*>(const_cast<void*>(offered));
         sink = std::make_unique<RecordingSink>(*ui);
-        ui->setEventSink(sink.get());
+        gRecorder = sink.get();
+        host().addPlugin("Recorder", &recordEvent);
         standin_api::UIPanelSpec spec;
         spec.title = "P";
         spec.width = 240;
@@ -52,7 +69,7 @@ protected:
 
     void TearDown() override
     {
-        ui->setEventSink(nullptr);
+        gRecorder = nullptr;
         host().release(standin_api::kUISuite, standin_api::kUISuiteVersion);
         HostFixture::TearDown();
     }

@@ -1,5 +1,6 @@
 #include "tests/support/host_fixture.h"
 
+#include "platform/core/dispatch.h"
 #include "platform/core/host_link.h"
 
 #include <cstdlib>
@@ -47,6 +48,8 @@ void HostFixture::SetUp()
     root_ = gRoot->path();
     host_ = std::make_unique<standin::Host>(root_ / "host");
     hdi::core::hostlink::attach(host_->basicSuite());
+    // The framework linked into the test takes the host's menu choices and widget events.
+    host_->addPlugin("Tests", &hdi::core::routeMessage);
 }
 
 void HostFixture::TearDown()
