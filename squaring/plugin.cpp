@@ -1,10 +1,97 @@
 #include "squaring/plugin.h"
 
+#include "platform/core/hooks.h"
+#include "platform/core/plugin.h"
+#include "productSettings.h"
 #include "squaring/dominantAxis.h"
+#include "squaring/qzGlobals.h"
+#include "squaring/qzPrefs.h"
 #include "squaring/squareCommand.h"
+
+#include <memory>
+
+panel::Plugin* thePlugin = nullptr;
 
 namespace panel
 {
+Plugin* Plugin::instance()
+{
+    return thePlugin;
+}
+
+Plugin* Plugin::createInstance(hdi::core::Plugin* plugin)
+{
+    thePlugin = new Plugin(plugin);
+    return thePlugin;
+}
+
+void Plugin::destroyInstance()
+{
+    delete thePlugin;
+    thePlugin = nullptr;
+}
+
+Plugin::Plugin(hdi::core::Plugin* plugin) : kitPlugin(plugin)
+{
+    kitPlugin->setName(settings::productName);
+    theGlobals = qzGlobals();
+    theGlobals.initialize(settings::productName);
+    if (theGlobals.hostVersionGate)
+    {
+        theGlobals.resetToolState();
+        thePrefs = new qz::qzPrefs();
+    }
+}
+
+Plugin::~Plugin()
+{
+    kitPlugin = nullptr;
+}
+
+void Plugin::onStartup()
+{
+    if (!theGlobals.hostVersionGate)
+    {
+        return;
+    }
+    thePrefs->resetToDefaults();
+    thePrefs->loadPreferences();
+    setUpMenus();
+}
+
+void Plugin::onPostStartup()
+{
+    if (!theGlobals.hostVersionGate)
+    {
+        return;
+    }
+    thePrefs->postStartup();
+    buildPanel();
+}
+
+void Plugin::onPreShutdown()
+{
+    if (!theGlobals.hostVersionGate)
+    {
+        return;
+    }
+    thePrefs->preShutdown();
+}
+
+void Plugin::onShutdown()
+{
+    if (!theGlobals.hostVersionGate)
+    {
+        return;
+    }
+    if (thePrefs != nullptr)
+    {
+        delete thePrefs;
+        thePrefs = nullptr;
+    }
+    tearDown();
+}
+
 void Plugin::squareSelectedPaths(SquareMode mode)
 {
     squaring::squareSelectedPaths(mode);
@@ -25,3 +112,23 @@ double Plugin::dominantAxisAngle(const std::vector<hdi::core::Art*>& arts)
     return squaring::dominantAxisAngle(arts);
 }
 } // namespace panel
+
+// ---- the hooks the framework calls ------------------------------------------------------------------
+
+void pluginLoaded() {}
+
+bool pluginSetup(hdi::core::Plugin* plugin)
+{
+    using panel::Plugin;
+    Plugin::createInstance(plugin);
+    plugin->setStartupCallback(hdi::core::__Callback<Plugin>(Plugin::instance(), &Plugin::onStartup));
+    plugin->setPostStartupCallback(hdi::core::__Callback<Plugin>(Plugin::instance(), &Plugin::onPostStartup));
+    plugin->setPreShutdownCallback(hdi::core::__Callback<Plugin>(Plugin::instance(), &Plugin::onPreShutdown));
+    plugin->setShutdownCallback(hdi::core::__Callback<Plugin>(Plugin::instance(), &Plugin::onShutdown));
+    return true;
+}
+
+void pluginDestroy()
+{
+    panel::Plugin::destroyInstance();
+}

@@ -1,13 +1,10 @@
-// Documents from short path strings, and read-back of what the command left behind.
-//
-// Path text: anchors "x,y", each optionally followed by "<x,y" (in handle) and ">x,y" (out
-// handle) and "~" for a smooth anchor; a trailing "z" closes the path. A handle left out lies on
-// its anchor: "0,0 100,3>120,3 102,80 1,78 z".
+// A host with one open document for the tests that link the framework (see path_text.h).
 #pragma once
 
 #include "platform/core/document.h"
 #include "platform/host/documents.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/path_text.h"
 
 #include <gtest/gtest.h>
 
@@ -17,27 +14,6 @@
 
 namespace testsupport
 {
-struct ParsedPath
-{
-    std::vector<standin_api::DocSegment> segments;
-    bool closed = false;
-};
-
-// Throws std::invalid_argument on text it cannot read.
-ParsedPath parsePath(const std::string& text);
-
-// Adds the path to the document (selected unless asked otherwise).
-standin::HostArt& addPath(standin::Document& doc, const std::string& text, bool selected = true);
-
-// The tag's value or the dictionary entry; "<none>" when the art has none by that name.
-std::string tagValue(const standin::HostArt& art, const std::string& name);
-std::string tagType(const standin::HostArt& art, const std::string& name);
-std::string dictionaryEntry(const standin::HostArt& art, const std::string& name);
-
-// The art's path equals the expected text within the tolerance (anchors and handles), with the
-// same closed and corner flags; on failure prints both paths and the running host's dump.
-::testing::AssertionResult pathIs(const standin::HostArt& art, const std::string& expected,
-                                  double tolerance = 1e-9);
 // A host with one open document, and framework art objects for its art that go with the test.
 class DocFixture : public HostFixture
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/host/host.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +26,4 @@ private:
     std::unique_ptr<standin::Host> host_;
 };
 
-// A fresh temporary folder, removed with everything in it when the object goes.
-class TempDir
-{
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// The whole file as bytes; empty when it cannot be read.
-std::string readFileBytes(const std::filesystem::path& path);
 } // namespace testsupport

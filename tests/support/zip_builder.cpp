@@ -1,6 +1,6 @@
 #include "tests/support/zip_builder.h"
 
-#include "tests/support/host_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
