@@ -16,7 +16,7 @@ bool is(const char* a, const char* b)
 
 SPErr handled(bool taken)
 {
-    return taken ? kSPNoError : kSPUnimplementedError;
+    return taken ? SPErr{kSPNoError} : SPErr{kSPUnimplementedError};
 }
 } // namespace
 
