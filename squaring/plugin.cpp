@@ -1,5 +1,6 @@
 #include "squaring/plugin.h"
 
+#include "base/about.h"
 #include "platform/core/hooks.h"
 #include "platform/core/plugin.h"
 #include "productSettings.h"
@@ -39,7 +40,9 @@ Plugin::Plugin(hdi::core::Plugin* plugin) : kitPlugin(plugin)
     if (theGlobals.hostVersionGate)
     {
         theGlobals.resetToolState();
+        theAbout = new qz::About();
         thePrefs = new qz::qzPrefs();
+        theAbout->prefs = thePrefs;
     }
 }
 
@@ -55,7 +58,9 @@ void Plugin::onStartup()
         return;
     }
     thePrefs->resetToDefaults();
+    qz::About::startup();
     thePrefs->loadPreferences();
+    theAbout->addAboutMenu();
     setUpMenus();
 }
 
@@ -65,6 +70,7 @@ void Plugin::onPostStartup()
     {
         return;
     }
+    theAbout->buildAboutDialog();
     thePrefs->postStartup();
     buildPanel();
 }
@@ -75,6 +81,7 @@ void Plugin::onPreShutdown()
     {
         return;
     }
+    theAbout->destroyAboutDialog();
     thePrefs->preShutdown();
 }
 
@@ -83,6 +90,12 @@ void Plugin::onShutdown()
     if (!theGlobals.hostVersionGate)
     {
         return;
+    }
+    theAbout->removeAboutMenu();
+    if (theAbout != nullptr)
+    {
+        delete theAbout;
+        theAbout = nullptr;
     }
     if (thePrefs != nullptr)
     {

@@ -5,6 +5,9 @@
 #include "platform/core/document.h"
 #include "platform/core/geometry.h"
 #include "platform/core/menus.h"
+#include "platform/core/panel.h"
+#include "platform/core/popup_menu.h"
+#include "platform/core/widget_group.h"
 #include "platform/core/widgets.h"
 #include "squaring/squareMode.h"
 
@@ -61,6 +64,10 @@ public:
     hdi::core::Plugin* kitPlugin = nullptr;
     hdi::core::MenuItem windowMenuItem;
     hdi::core::MenuItem squareMenuItem;
+    hdi::core::Panel mainPanel;
+    hdi::core::Button goButton;
+    hdi::core::WidgetGroup widgetGroup;
+    hdi::core::PopupMenu modePopup;
 
 private:
     // The last steps of start-up, the panel build of post-start-up, the last steps of shutdown.
