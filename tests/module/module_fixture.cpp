@@ -2,13 +2,16 @@
 
 namespace moduletest
 {
-standin::Session& ModuleTest::newSession(int32_t majorVersion)
+standin::Session& ModuleTest::newSession(int32_t majorVersion, bool install)
 {
     session_.reset();
     session_ = std::make_unique<standin::Session>(root_.path() / "host", majorVersion);
     std::filesystem::create_directories(session_->pluginsFolder());
-    std::filesystem::copy_file(kModulePath, session_->pluginsFolder() / kModulePath.filename(),
-                               std::filesystem::copy_options::overwrite_existing);
+    if (install)
+    {
+        std::filesystem::copy_file(kModulePath, session_->pluginsFolder() / kModulePath.filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     return *session_;
 }
 

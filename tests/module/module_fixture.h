@@ -20,8 +20,9 @@ inline const std::filesystem::path kModulePath = KESTRIN_MODULE_PATH;
 class ModuleTest : public ::testing::Test
 {
 protected:
-    // A new session (ending the one before) with the module copied into its Plug-ins folder.
-    standin::Session& newSession(int32_t majorVersion = 20);
+    // A new session (ending the one before) with the module copied into its Plug-ins folder, or
+    // with the folder as the last session left it.
+    standin::Session& newSession(int32_t majorVersion = 20, bool install = true);
     // newSession, then start.
     standin::Session& started(int32_t majorVersion = 20);
     standin::Session& session() { return *session_; }
