@@ -50,6 +50,8 @@ public:
         MenuHandle opener = 0;
         int32_t options = 0;
     };
+    // Every group, in the order they were made.
+    const std::vector<Group>& groups() const { return groups_; }
     // The items of the named group, in the order they were added.
     std::vector<Item> itemsIn(const std::string& groupName) const;
     // The user chooses the item with that text in the named group: the choice is delivered (to the
