@@ -74,7 +74,8 @@ public:
     void onPicked() { events.push_back("picked " + std::to_string(popup.currentIndex())); }
     void onGo()
     {
-        const standin::WidgetState* f = state().focused();
+        const standin::PanelState now = state();
+        const standin::WidgetState* f = now.focused();
         events.push_back("go, focus on " + (f == nullptr ? std::string("none") : f->text));
         go.unfocus();
     }
