@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace squaring
 {
@@ -20,6 +21,23 @@ struct DirectionBin
 
 constexpr int kBinCount = 8;
 constexpr double kTolerance = 5.0;
+
+// A length truncated to whole points; lengths beyond the integer's range count as its largest
+// value, and one that is not a number counts as none.
+int64_t wholePoints(double length)
+{
+    constexpr double kBeyond = 9223372036854775808.0; // 2^63
+    if (!(length >= 0.0))
+    {
+        return 0;
+    }
+    return length < kBeyond ? static_cast<int64_t>(length) : std::numeric_limits<int64_t>::max();
+}
+
+int64_t saturatingSum(int64_t a, int64_t b)
+{
+    return a > std::numeric_limits<int64_t>::max() - b ? std::numeric_limits<int64_t>::max() : a + b;
+}
 } // namespace
 
 double dominantAxisAngle(const std::vector<hdi::core::Art*>& arts)
@@ -53,8 +71,13 @@ double dominantAxisAngle(const std::vector<hdi::core::Art*>& arts)
                       {
                           return;
                       }
-                      const int64_t w = static_cast<int64_t>(p.distanceTo(q));
+                      const int64_t w = wholePoints(p.distanceTo(q));
                       double d = p.angleTo(q).asDegrees();
+                      // A side without a direction (a coordinate that is not a number) adds nothing.
+                      if (std::isnan(d))
+                      {
+                          return;
+                      }
                       if (d < 0.0)
                       {
                           d += 360.0;
@@ -85,7 +108,7 @@ double dominantAxisAngle(const std::vector<hdi::core::Art*>& arts)
                               bin.angle =
                                   static_cast<float>(a + (d - a) / static_cast<double>(bin.count + 1));
                               ++bin.count;
-                              bin.weight += w;
+                              bin.weight = saturatingSum(bin.weight, w);
                               return;
                           }
                       }

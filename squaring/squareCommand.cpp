@@ -6,6 +6,7 @@
 #include "squaring/qzPrefs.h"
 #include "squaring/sideWalk.h"
 
+#include <cmath>
 #include <memory>
 
 namespace squaring
@@ -22,6 +23,13 @@ void collapseHandles(hdi::core::ArtboardSegPoint& seg, const hdi::core::Artboard
     seg.out = at;
 }
 
+// The mean of two coordinates, also where their sum would overflow.
+double mean(double a, double b)
+{
+    const double sum = a + b;
+    return std::isfinite(sum) ? sum * 0.5 : a * 0.5 + b * 0.5;
+}
+
 // Moves P and Q onto one axis when the side between them lies within 22.5 degrees of it.
 void straightenSide(hdi::core::ArtboardPoint& p, hdi::core::ArtboardPoint& q)
 {
@@ -34,16 +42,21 @@ void straightenSide(hdi::core::ArtboardPoint& p, hdi::core::ArtboardPoint& q)
     {
         d += 360.0;
     }
+    // A side without a direction (a coordinate that is not a number) is left as it is.
+    if (!(d >= 0.0 && d <= 360.0))
+    {
+        return;
+    }
     switch (static_cast<int>((d + 22.5) / 45.0))
     {
     case 0:
     case 4:
     case 8:
-        p.y = q.y = (p.y + q.y) * 0.5;
+        p.y = q.y = mean(p.y, q.y);
         break;
     case 2:
     case 6:
-        p.x = q.x = (p.x + q.x) * 0.5;
+        p.x = q.x = mean(p.x, q.x);
         break;
     default: // diagonal sides stay as they are
         break;
@@ -96,6 +109,24 @@ void tagPath(hdi::core::Art& art, const std::string& value)
     basic->ReleaseSuite(kAITagSuite, kAITagSuiteVersion);
 }
 
+// The host's constrain angle as an axis. A value that is not a number of degrees counts as an
+// unreadable one (0); one too large to hold in radians is first brought into one turn, which names
+// the same direction.
+hdi::core::Angle constrainAxis(double degrees)
+{
+    hdi::core::Angle axis = hdi::core::Angle::zero();
+    if (!std::isfinite(degrees))
+    {
+        return axis;
+    }
+    axis.setValueInUnits(degrees, hdi::geo::Angle::Units_Degrees);
+    if (!std::isfinite(axis.asRadians()))
+    {
+        axis.setValueInUnits(std::fmod(degrees, 360.0), hdi::geo::Angle::Units_Degrees);
+    }
+    return axis;
+}
+
 // Deletes the query's art objects however the run ends.
 struct SelectionOwner
 {
@@ -130,7 +161,7 @@ void squareSelectedPaths(SquareMode mode)
     hdi::core::Angle axis = hdi::core::Angle::zero();
     if (mode == PreferencesConstrainAngle)
     {
-        axis.setValueInUnits(constrainAngle(), hdi::geo::Angle::Units_Degrees);
+        axis = constrainAxis(constrainAngle());
     }
     else if (mode == ObjectsDominantAxis)
     {
@@ -153,9 +184,11 @@ void squareSelectedPaths(SquareMode mode)
         {
             continue;
         }
-        if (turns)
+        // A turn the host refuses (it would take the art off its canvas) leaves the path alone:
+        // straightening it in the wrong frame would move the wrong sides.
+        if (turns && !art->rotate(hdi::core::Angle::zero() - axis, pivot, false))
         {
-            art->rotate(hdi::core::Angle::zero() - axis, pivot, false);
+            continue;
         }
         const bool whole = squarePathSegments(*art, path, n, straighten, segs);
         hdi::core::Angle applied = hdi::core::Angle::zero();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <stdexcept>
 
 namespace standin
 {
@@ -19,8 +20,25 @@ void HostArt::resetCounts()
     tagCalls = 0;
 }
 
+bool onCanvas(const DocPoint& p)
+{
+    // Written so that NaN fails too.
+    return std::fabs(p.x) <= standin_api::kDocCanvasLimit && std::fabs(p.y) <= standin_api::kDocCanvasLimit;
+}
+
+bool onCanvas(const std::vector<DocSegment>& segments)
+{
+    return std::all_of(segments.begin(), segments.end(),
+                       [](const DocSegment& s)
+                       { return onCanvas(s.p) && onCanvas(s.in) && onCanvas(s.out); });
+}
+
 HostArt& Document::addPath(std::vector<DocSegment> segments, bool closed, bool selected)
 {
+    if (!onCanvas(segments))
+    {
+        throw std::invalid_argument("a path with a coordinate that is not finite or lies off the canvas");
+    }
     HostArt& art = arts_.emplace_back();
     art.kind = standin_api::kDocArtPath;
     art.segments = std::move(segments);
@@ -249,6 +267,13 @@ public:
         {
             return kSPBadParameterError;
         }
+        for (int16_t i = 0; i < count; ++i)
+        {
+            if (!onCanvas(in[i].p) || !onCanvas(in[i].in) || !onCanvas(in[i].out))
+            {
+                return kSPBadParameterError;
+            }
+        }
         ++a->segmentWrites;
         DocSegment* to = a->segments.data() + start;
         for (int16_t i = 0; i < count; ++i)
@@ -282,13 +307,24 @@ public:
     SPErr rotate(AIArtHandle art, double radians, double pivotX, double pivotY) override
     {
         HostArt* a = path(art);
-        if (a == nullptr)
+        if (a == nullptr || !std::isfinite(radians) || !std::isfinite(pivotX) || !std::isfinite(pivotY))
+        {
+            return kSPBadParameterError;
+        }
+        const double c = std::cos(radians);
+        const double s = std::sin(radians);
+        // The whole turn or none of it: a turn that would take any point off the canvas is refused.
+        auto fits = [&](DocPoint p)
+        {
+            turn(p, c, s, pivotX, pivotY);
+            return onCanvas(p);
+        };
+        if (!std::all_of(a->segments.begin(), a->segments.end(),
+                         [&](const DocSegment& seg) { return fits(seg.p) && fits(seg.in) && fits(seg.out); }))
         {
             return kSPBadParameterError;
         }
         ++a->rotations;
-        const double c = std::cos(radians);
-        const double s = std::sin(radians);
         for (DocSegment& seg : a->segments)
         {
             turn(seg.p, c, s, pivotX, pivotY);

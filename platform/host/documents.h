@@ -48,12 +48,17 @@ struct HostArt
     void resetCounts();
 };
 
+// True when every coordinate of the segments is finite and on the canvas (kDocCanvasLimit).
+bool onCanvas(const standin_api::DocPoint& p);
+bool onCanvas(const std::vector<standin_api::DocSegment>& segments);
+
 class Document
 {
 public:
     explicit Document(std::string name) : name_(std::move(name)) {}
 
     const std::string& name() const { return name_; }
+    // Throws std::invalid_argument, adding nothing, for segments that are not on the canvas.
     HostArt& addPath(std::vector<standin_api::DocSegment> segments, bool closed, bool selected);
     HostArt& addGroup(bool selected);
     std::deque<HostArt>& arts() { return arts_; }

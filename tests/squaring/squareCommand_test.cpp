@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <sstream>
 
@@ -351,6 +352,130 @@ TEST_F(SquareCommand, AHostThatGivesNoSegmentLeavesThePathTurnedBackAndUntagged)
     // The anchor after the failed read is where it was.
     EXPECT_NEAR(art.segments[2].p.x, 102, 1e-9);
     EXPECT_NEAR(art.segments[2].p.y, 80, 1e-9);
+}
+
+// ---- values at the edges ---------------------------------------------------------------------------
+
+// Our host keeps every coordinate on its canvas, so these values reach the command only from a host
+// that hands them out anyway: set straight into the art here. Whatever the host does with them, the
+// command's own arithmetic stays defined (the sanitizer build checks) and no coordinate turns into
+// something that is not a number.
+constexpr double kMax = std::numeric_limits<double>::max();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct EdgeCase
+{
+    const char* name;
+    int mode;
+    std::vector<standin_api::DocPoint> anchors;
+    bool closed;
+};
+
+std::ostream& operator<<(std::ostream& out, const EdgeCase& c)
+{
+    return out << c.name;
+}
+
+class SquareEdgeValues : public SquareCommand, public ::testing::WithParamInterface<EdgeCase>
+{
+};
+
+TEST_P(SquareEdgeValues, StayDefinedAndLeaveAnchorsAsTheyWereOrOnTheCanvas)
+{
+    host().putRealPref("", "constrain/angle", 30.0);
+    standin::HostArt& art = path("0,0 1,0");
+    art.segments.clear();
+    for (const standin_api::DocPoint& p : GetParam().anchors)
+    {
+        art.segments.push_back(standin_api::DocSegment{p, p, p, true});
+    }
+    art.closed = GetParam().closed;
+    const std::vector<standin_api::DocSegment> before = art.segments;
+    run(GetParam().mode);
+    for (size_t i = 0; i < before.size(); ++i)
+    {
+        const standin_api::DocPoint& p = art.segments[i].p;
+        const bool kept = p.x == before[i].p.x && p.y == before[i].p.y;
+        EXPECT_TRUE(kept || standin::onCanvas(p)) << i << "\n" << host().dump();
+    }
+    EXPECT_EQ(art.rotations, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SquareEdgeValues,
+    ::testing::Values(
+        // The mean of two near-horizontal anchors overflowed, and the next side's direction was
+        // not a number when it was cast to an octant. The host refuses the writes.
+        EdgeCase{"MidpointNearTheLargestDouble", 0, {{-kMax, kMax}, {kMax, kMax * 0.9}, {kMax, -kMax}}, true},
+        EdgeCase{
+            "MidpointNearTheNegativeLargestDouble", 0, {{-kMax, -kMax}, {kMax, -kMax * 0.9}, {0, 0}}, false},
+        // Two infinite coordinates make a side without a direction, which was cast to an octant.
+        EdgeCase{"InfiniteCoordinates", 0, {{0, kInf}, {100, kInf}, {200, 0}, {-kInf, -kInf}}, true},
+        // The bounds' centre is not finite: the host refuses the turn and the path is passed over.
+        EdgeCase{
+            "PivotOverflowsInConstrainMode", 1, {{-1e308, -1e308}, {1e308, 1e308}, {1e308, -1e308}}, true},
+        EdgeCase{"PivotOverflowsInDominantAxisMode", 2, {{-1e308, 0}, {1e308, 3}, {1e308, 1e308}}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ConstrainCase
+{
+    const char* name;
+    double stored;
+    double axis; // degrees the rectangle ends squared to
+    const char* tag;
+};
+
+std::ostream& operator<<(std::ostream& out, const ConstrainCase& c)
+{
+    return out << c.name;
+}
+
+class StoredConstrainAngles : public SquareCommand, public ::testing::WithParamInterface<ConstrainCase>
+{
+};
+
+// Any value a user can store as the constrain angle squares the rectangle in some frame, with every
+// coordinate on the canvas.
+TEST_P(StoredConstrainAngles, SquareInAFrameTheHostCanTurnTo)
+{
+    host().putRealPref("", "constrain/angle", GetParam().stored);
+    const double disturb[8] = {1, -1, -2, 0.5, 0.5, 2, -1, 1.5};
+    standin::HostArt& art = path(turnedRectangle(GetParam().axis, disturb));
+    run(PreferencesConstrainAngle);
+    EXPECT_TRUE(sidesOnAxes(art, GetParam().axis));
+    if (GetParam().tag != nullptr)
+    {
+        EXPECT_TRUE(taggedWith(art, GetParam().tag));
+    }
+    EXPECT_TRUE(standin::onCanvas(art.segments)) << host().dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredConstrainAngles,
+    ::testing::Values(
+        // Turned into an infinite rotation before, after which every coordinate was not a number.
+        ConstrainCase{"LargestDouble", kMax, std::fmod(kMax, 360.0), nullptr},
+        ConstrainCase{"NegativeLargestDouble", -kMax, std::fmod(-kMax, 360.0), nullptr},
+        ConstrainCase{"Infinite", kInf, 0, "0.00000000"},
+        ConstrainCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), 0, "0.00000000"},
+        // Large but convertible values turn by the value as stored, as any other angle.
+        ConstrainCase{"MoreThanATurn", 390, 30, "6.80678408"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SquareCommand, APathTheHostCannotTurnIsPassedOverUntagged)
+{
+    host().putRealPref("", "constrain/angle", 45.0);
+    const double e = standin_api::kDocCanvasLimit;
+    // A long side along the canvas edge: turned by 45 degrees about its middle it leaves the canvas.
+    standin::HostArt& art =
+        path("-" + std::to_string(e) + ",-" + std::to_string(e) + " " + std::to_string(e) + ",-" +
+             std::to_string(e) + " " + std::to_string(e) + "," + std::to_string(e));
+    const std::string before = standin::pathText(art);
+    run(PreferencesConstrainAngle);
+    EXPECT_TRUE(pathIs(art, before));
+    EXPECT_EQ(art.rotations, 0);
+    EXPECT_EQ(art.segmentWrites, 0);
+    EXPECT_TRUE(art.tags.empty());
 }
 
 // ---- cost ---------------------------------------------------------------------------------------
