@@ -34,6 +34,26 @@ int64_t wholePoints(double length)
     return length < kBeyond ? static_cast<int64_t>(length) : std::numeric_limits<int64_t>::max();
 }
 
+// The side's length in whole points, as wholePoints of the framework's distance gives it. The
+// square root of the summed squares is much quicker and within a few units in the last place of
+// that distance, so it truncates alike unless it lies that close to a whole number (or overflows).
+int64_t sideWeight(const hdi::core::ArtboardPoint& p, const hdi::core::ArtboardPoint& q)
+{
+    const double dx = q.x - p.x;
+    const double dy = q.y - p.y;
+    const double quick = std::sqrt(dx * dx + dy * dy);
+    if (quick < 1.0e15)
+    {
+        const double whole = std::trunc(quick);
+        const double margin = quick * 1.0e-12;
+        if (quick - whole > margin && whole + 1.0 - quick > margin)
+        {
+            return static_cast<int64_t>(whole);
+        }
+    }
+    return wholePoints(p.distanceTo(q));
+}
+
 int64_t saturatingSum(int64_t a, int64_t b)
 {
     return a > std::numeric_limits<int64_t>::max() - b ? std::numeric_limits<int64_t>::max() : a + b;
@@ -71,7 +91,7 @@ double dominantAxisAngle(const std::vector<hdi::core::Art*>& arts)
                       {
                           return;
                       }
-                      const int64_t w = wholePoints(p.distanceTo(q));
+                      const int64_t w = sideWeight(p, q);
                       double d = p.angleTo(q).asDegrees();
                       // A side without a direction (a coordinate that is not a number) adds nothing.
                       if (std::isnan(d))

@@ -196,20 +196,30 @@ class Documents::DocSuite final : public standin_api::DocumentSuite
 public:
     explicit DocSuite(Documents& docs) : docs_(docs) {}
 
-    int32_t documentCount() override { return docs_.count(); }
+    int32_t documentCount() override
+    {
+        ++docs_.countCalls().documentCount;
+        return docs_.count();
+    }
 
     bool hasSelectedArt() override
     {
+        ++docs_.countCalls().hasSelectedArt;
         Document* doc = docs_.current();
         return doc != nullptr && std::any_of(doc->arts().begin(), doc->arts().end(),
                                              [](const HostArt& a) { return a.selected; });
     }
 
-    double viewZoom() override { return docs_.current() != nullptr ? docs_.current()->zoom() : 0.0; }
+    double viewZoom() override
+    {
+        ++docs_.countCalls().viewZoom;
+        return docs_.current() != nullptr ? docs_.current()->zoom() : 0.0;
+    }
 
     void matchingArt(const standin_api::DocMatchSpec* specs, int32_t count,
                      std::vector<AIArtHandle>& out) override
     {
+        ++docs_.countCalls().matchingArt;
         Document* doc = docs_.current();
         if (doc == nullptr || specs == nullptr)
         {
@@ -229,22 +239,29 @@ public:
         }
     }
 
-    int16_t artKind(AIArtHandle art) override { return art != nullptr ? HostArt::from(art)->kind : 0; }
+    int16_t artKind(AIArtHandle art) override
+    {
+        ++docs_.countCalls().artKind;
+        return art != nullptr ? HostArt::from(art)->kind : 0;
+    }
 
     int16_t segmentCount(AIArtHandle art) override
     {
+        ++docs_.countCalls().segmentCount;
         const HostArt* a = path(art);
         return a != nullptr ? static_cast<int16_t>(std::min<size_t>(a->segments.size(), INT16_MAX)) : 0;
     }
 
     bool isClosed(AIArtHandle art) override
     {
+        ++docs_.countCalls().isClosed;
         const HostArt* a = path(art);
         return a != nullptr && a->closed;
     }
 
     SPErr getSegments(AIArtHandle art, int16_t start, int16_t count, DocSegment* out) override
     {
+        ++docs_.countCalls().getSegments;
         HostArt* a = path(art);
         if (a == nullptr || out == nullptr || !inRange(*a, start, count) ||
             (a->failReadsAt >= start && a->failReadsAt < start + count))
@@ -262,6 +279,7 @@ public:
 
     SPErr setSegments(AIArtHandle art, int16_t start, int16_t count, const DocSegment* in) override
     {
+        ++docs_.countCalls().setSegments;
         HostArt* a = path(art);
         if (a == nullptr || in == nullptr || !inRange(*a, start, count))
         {
@@ -285,6 +303,7 @@ public:
 
     SPErr bounds(AIArtHandle art, double& left, double& top, double& right, double& bottom) override
     {
+        ++docs_.countCalls().bounds;
         const HostArt* a = path(art);
         if (a == nullptr || a->segments.empty())
         {
@@ -306,6 +325,7 @@ public:
 
     SPErr rotate(AIArtHandle art, double radians, double pivotX, double pivotY) override
     {
+        ++docs_.countCalls().rotate;
         HostArt* a = path(art);
         if (a == nullptr || !std::isfinite(radians) || !std::isfinite(pivotX) || !std::isfinite(pivotY))
         {
@@ -336,11 +356,13 @@ public:
 
     bool hasDictionary(AIArtHandle art) override
     {
+        ++docs_.countCalls().hasDictionary;
         return art != nullptr && HostArt::from(art)->hasDictionary;
     }
 
     SPErr setDictionaryString(AIArtHandle art, const std::string& key, const std::string& value) override
     {
+        ++docs_.countCalls().setDictionaryString;
         if (art == nullptr || !HostArt::from(art)->hasDictionary)
         {
             return kSPBadParameterError;
@@ -371,6 +393,10 @@ namespace
 SPErr setTag(AIArtHandle art, const char* name, const char* type, const char* value)
 {
     Host* host = Host::current();
+    if (host != nullptr)
+    {
+        ++host->documents().countCalls().setTag;
+    }
     if (host == nullptr || name == nullptr || type == nullptr || value == nullptr ||
         !host->documents().isLive(art))
     {
@@ -430,6 +456,16 @@ void Documents::makeCurrent(Document& document)
     }
 }
 
+std::ostream& operator<<(std::ostream& out, const DocCallCounts& c)
+{
+    return out << "documentCount " << c.documentCount << ", hasSelectedArt " << c.hasSelectedArt
+               << ", viewZoom " << c.viewZoom << ", matchingArt " << c.matchingArt << ", artKind "
+               << c.artKind << ", segmentCount " << c.segmentCount << ", isClosed " << c.isClosed
+               << ", getSegments " << c.getSegments << ", setSegments " << c.setSegments << ", bounds "
+               << c.bounds << ", rotate " << c.rotate << ", hasDictionary " << c.hasDictionary
+               << ", setDictionaryString " << c.setDictionaryString << ", setTag " << c.setTag;
+}
+
 bool Documents::isLive(AIArtHandle art) const
 {
     if (art == nullptr)
@@ -442,7 +478,7 @@ bool Documents::isLive(AIArtHandle art) const
 std::string Documents::dump() const
 {
     std::ostringstream out;
-    out << "documents: " << open_.size() << " open\n";
+    out << "documents: " << open_.size() << " open; calls: " << calls_ << "\n";
     for (const auto& d : open_)
     {
         if (d.get() == current_)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
@@ -81,6 +82,27 @@ private:
 // lies on its anchor.
 std::string pathText(const HostArt& art);
 
+// How many times the plug-in made each call of the document and tag suites, whatever the art.
+struct DocCallCounts
+{
+    int64_t documentCount = 0;
+    int64_t hasSelectedArt = 0;
+    int64_t viewZoom = 0;
+    int64_t matchingArt = 0;
+    int64_t artKind = 0;
+    int64_t segmentCount = 0;
+    int64_t isClosed = 0;
+    int64_t getSegments = 0;
+    int64_t setSegments = 0;
+    int64_t bounds = 0;
+    int64_t rotate = 0;
+    int64_t hasDictionary = 0;
+    int64_t setDictionaryString = 0;
+    int64_t setTag = 0;
+    bool operator==(const DocCallCounts&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const DocCallCounts& counts);
+
 class Documents
 {
 public:
@@ -102,11 +124,17 @@ public:
     // True when the art is in an open document.
     bool isLive(AIArtHandle art) const;
 
+    // Every call the plug-in made of the two suites since the host started or the last reset.
+    const DocCallCounts& calls() const { return calls_; }
+    void resetCalls() { calls_ = DocCallCounts(); }
+    DocCallCounts& countCalls() { return calls_; }
+
     std::string dump() const;
 
 private:
     class DocSuite;
     Host& host_;
+    DocCallCounts calls_;
     std::vector<std::unique_ptr<Document>> open_;
     Document* current_ = nullptr;
     std::unique_ptr<DocSuite> docSuite_;
