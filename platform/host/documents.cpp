@@ -20,6 +20,59 @@ void HostArt::resetCounts()
     tagCalls = 0;
 }
 
+size_t ArtSet::slot(const HostArt* art) const
+{
+    // Fibonacci hashing of the address; the table's size is a power of two.
+    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(art));
+    return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 20) & (slots_.size() - 1);
+}
+
+void ArtSet::insert(const HostArt* art)
+{
+    if (art == nullptr || contains(art))
+    {
+        return;
+    }
+    if ((size_ + 1) * 2 > slots_.size())
+    {
+        std::vector<const HostArt*> old(std::max<size_t>(16, slots_.size() * 2), nullptr);
+        old.swap(slots_);
+        size_ = 0;
+        for (const HostArt* a : old)
+        {
+            if (a != nullptr)
+            {
+                insert(a);
+            }
+        }
+    }
+    for (size_t i = slot(art);; i = (i + 1) & (slots_.size() - 1))
+    {
+        if (slots_[i] == nullptr)
+        {
+            slots_[i] = art;
+            ++size_;
+            return;
+        }
+    }
+}
+
+bool ArtSet::contains(const HostArt* art) const
+{
+    if (slots_.empty() || art == nullptr)
+    {
+        return false;
+    }
+    for (size_t i = slot(art); slots_[i] != nullptr; i = (i + 1) & (slots_.size() - 1))
+    {
+        if (slots_[i] == art)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool onCanvas(const DocPoint& p)
 {
     // Written so that NaN fails too.

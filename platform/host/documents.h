@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -53,6 +52,20 @@ struct HostArt
 bool onCanvas(const standin_api::DocPoint& p);
 bool onCanvas(const std::vector<standin_api::DocSegment>& segments);
 
+// The addresses of a document's art, asked on every tag call: an open-addressed table, since the
+// node-based set costs a division and two cache misses per question. Art is only ever added.
+class ArtSet
+{
+public:
+    void insert(const HostArt* art);
+    bool contains(const HostArt* art) const;
+
+private:
+    size_t slot(const HostArt* art) const;
+    std::vector<const HostArt*> slots_;
+    size_t size_ = 0;
+};
+
 class Document
 {
 public:
@@ -66,14 +79,14 @@ public:
     const std::deque<HostArt>& arts() const { return arts_; }
     double zoom() const { return zoom_; }
     void setZoom(double zoom) { zoom_ = zoom; }
-    bool holds(AIArtHandle art) const { return members_.count(HostArt::from(art)) != 0; }
+    bool holds(AIArtHandle art) const { return members_.contains(HostArt::from(art)); }
 
     std::string dump() const;
 
 private:
     std::string name_;
     std::deque<HostArt> arts_;
-    std::unordered_set<const HostArt*> members_;
+    ArtSet members_;
     double zoom_ = 1.0;
 };
 

@@ -170,7 +170,76 @@ INSTANTIATE_TEST_SUITE_P(Cases, OctantBoundaries,
                                            BoundaryCase{"At157_5", 157.5, true, Moves::BothYToTheMean},
                                            BoundaryCase{"Below157_5", 157.5, false, Moves::Nothing},
                                            BoundaryCase{"At337_5", 337.5, true, Moves::BothYToTheMean},
-                                           BoundaryCase{"Below337_5", 337.5, false, Moves::Nothing}),
+                                           BoundaryCase{"Below337_5", 337.5, false, Moves::Nothing},
+                                           BoundaryCase{"At112_5", 112.5, true, Moves::Nothing},
+                                           BoundaryCase{"Below112_5", 112.5, false, Moves::BothXToTheMean},
+                                           BoundaryCase{"At202_5", 202.5, true, Moves::Nothing},
+                                           BoundaryCase{"Below202_5", 202.5, false, Moves::BothYToTheMean},
+                                           BoundaryCase{"At247_5", 247.5, true, Moves::BothXToTheMean},
+                                           BoundaryCase{"Below247_5", 247.5, false, Moves::Nothing},
+                                           BoundaryCase{"At292_5", 292.5, true, Moves::Nothing},
+                                           BoundaryCase{"Below292_5", 292.5, false, Moves::BothXToTheMean}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Sides whose slope is well inside an octant are classed without measuring their direction; these
+// lie on the edges of that shortcut (rise over run 0.4, 0.43, 2.3 and 2.5, on screen in every
+// quadrant) and end as the octant of their measured direction says.
+struct SlopeCase
+{
+    const char* name;
+    double dx, dy; // from the origin, y down
+    Moves moves;
+};
+
+std::ostream& operator<<(std::ostream& out, const SlopeCase& c)
+{
+    return out << c.name;
+}
+
+class OctantBySlope : public SquareCommand, public ::testing::WithParamInterface<SlopeCase>
+{
+};
+
+TEST_P(OctantBySlope, AgreesWithTheMeasuredDirection)
+{
+    const auto& c = GetParam();
+    standin::HostArt& art =
+        doc().addPath({standin_api::DocSegment{{0, 0}, {0, 0}, {0, 0}, true},
+                       standin_api::DocSegment{{c.dx, c.dy}, {c.dx, c.dy}, {c.dx, c.dy}, true}},
+                      false, true);
+    run(0);
+    std::ostringstream want;
+    want.precision(17);
+    switch (c.moves)
+    {
+    case Moves::Nothing:
+        want << "0,0 " << c.dx << "," << c.dy;
+        break;
+    case Moves::BothYToTheMean:
+        want << "0," << c.dy / 2 << " " << c.dx << "," << c.dy / 2;
+        break;
+    case Moves::BothXToTheMean:
+        want << c.dx / 2 << ",0 " << c.dx / 2 << "," << c.dy;
+        break;
+    }
+    EXPECT_TRUE(pathIs(art, want.str(), 1e-12));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OctantBySlope,
+                         ::testing::Values(SlopeCase{"Rise0_40Right", 100, -40, Moves::BothYToTheMean},
+                                           SlopeCase{"Rise0_40LeftDown", -100, 40, Moves::BothYToTheMean},
+                                           SlopeCase{"Rise0_43Right", 100, -43, Moves::Nothing},
+                                           SlopeCase{"Rise0_43LeftUp", -100, -43, Moves::Nothing},
+                                           SlopeCase{"Rise0_42Right", 100, -42, Moves::Nothing},
+                                           SlopeCase{"Rise0_41RightDown", 100, 41, Moves::BothYToTheMean},
+                                           SlopeCase{"Rise2_30Up", 100, -230, Moves::Nothing},
+                                           SlopeCase{"Rise2_30LeftDown", -100, 230, Moves::Nothing},
+                                           SlopeCase{"Rise2_40Up", 100, -240, Moves::Nothing},
+                                           SlopeCase{"Rise2_42Down", -100, 242, Moves::BothXToTheMean},
+                                           SlopeCase{"Rise2_50Up", 100, -250, Moves::BothXToTheMean},
+                                           SlopeCase{"Rise2_50LeftDown", -100, 250, Moves::BothXToTheMean},
+                                           SlopeCase{"StraightDown", 0, 100, Moves::BothXToTheMean},
+                                           SlopeCase{"StraightLeft", -100, 0, Moves::BothYToTheMean}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- turned frames ------------------------------------------------------------------------------
