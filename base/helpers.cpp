@@ -406,35 +406,45 @@ double snapToAngleStep(double angle, double origin, double step, double width)
     const double reach = std::fabs(width * 0.5);
     const double limit = angle + 360.0;
     double line = origin - 360.0;
-    // A tiny step would take millions of lines to reach the angle; start just below the first line
-    // that can hold it instead.
-    constexpr double kMaxWalk = 1.0e6;
-    if ((limit - line) / step > kMaxWalk)
-    {
-        const double skip = std::floor((angle - reach - line) / step) - 1.0;
-        if (skip > 0.0)
-        {
-            line += skip * step;
-        }
-    }
-
     bool found = false;
     double target = 0.0;
-    // Lines only grow, so once a line's window starts above the angle no later line can hold it.
-    while (line <= limit && line - reach <= angle)
+    auto holds = [&](double g) { return g <= limit && g - reach <= angle && angle <= g + reach; };
+
+    constexpr double kMaxWalk = 1.0e6;
+    if ((limit - line) / step <= kMaxWalk)
     {
-        if (line - reach <= angle && angle <= line + reach)
+        // Lines only grow, so once a line's window starts above the angle no later line can hold it.
+        while (line <= limit && line - reach <= angle)
         {
-            found = true;
-            target = line;
-            break;
+            if (holds(line))
+            {
+                found = true;
+                target = line;
+                break;
+            }
+            const double next = line + step;
+            if (next == line)
+            {
+                break;
+            }
+            line = next;
         }
-        const double next = line + step;
-        if (next == line)
+    }
+    else
+    {
+        // Too many lines to walk: the first line whose window reaches up to the angle is found
+        // directly, and its neighbours are tried in case rounding put the angle just outside it.
+        const double first = std::max(0.0, std::ceil((angle - reach - line) / step));
+        for (double k : {first - 1.0, first, first + 1.0})
         {
-            break;
+            const double g = std::fma(k, step, line);
+            if (k >= 0.0 && holds(g))
+            {
+                found = true;
+                target = g;
+                break;
+            }
         }
-        line = next;
     }
     if (!found || target > 360.0)
     {

@@ -1,4 +1,5 @@
-// Counts heap allocations made through operator new in the benchmark binary.
+// Counts the heap allocations made in the benchmark binary: every replaceable form of operator new
+// and, for code linked into the binary, the C library's allocation functions.
 #pragma once
 
 #include <cstdint>

@@ -1,35 +1,56 @@
-// The squaring command against the stand-in host: time per anchor from 1k to 1M anchors, a floor
-// loop that makes only the host calls the command must make, the dominant-axis estimate alone, and
-// heap allocations per anchor.
+// The squaring command against its floor (every host call the command makes, through the same
+// framework API, on the same document in the same state: tests/support/command_floor.h), for each
+// mode, for paths of 100 and of 4 anchors, from 1k to 1M anchors. The steady state runs on a
+// document the command has already squared; the first run on a freshly made document is its own
+// case. Counters: nanoseconds of wall time per anchor, and allocations (every allocation function)
+// per selected path.
 #include "bench/alloc_count.h"
-#include "platform/core/document.h"
 #include "platform/core/host_link.h"
 #include "platform/host/documents.h"
 #include "platform/host/host.h"
 #include "squaring/dominantAxis.h"
 #include "squaring/squareCommand.h"
+#include "tests/support/command_floor.h"
 #include "tests/support/host_fixture.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
 {
-constexpr int kAnchorsPerPath = 100;
-
-// One host with a document of paths of 100 anchors: sides near the axes and diagonal ones, half
-// of the paths closed, all selected.
+// One host with one document of selected paths: sides near the axes and diagonal ones, every
+// anchor with handles, half of the paths closed.
 class World
 {
 public:
-    explicit World(int64_t anchors)
+    World(int64_t anchors, int anchorsPerPath) : anchors_(anchors), perPath_(anchorsPerPath)
     {
         host_ = std::make_unique<standin::Host>(root_.path() / "host");
         hdi::core::hostlink::attach(host_->basicSuite());
+        host_->putRealPref("", "constrain/angle", 30.0);
+        freshDocument();
+    }
+
+    ~World()
+    {
+        hdi::core::hostlink::detach();
+        host_.reset();
+    }
+
+    // Closes the document and makes a new one of the same paths, never squared.
+    void freshDocument()
+    {
+        if (doc_ != nullptr)
+        {
+            host_->documents().close(*doc_);
+        }
         doc_ = &host_->documents().open("bench");
         uint32_t seed = 12345;
         auto jitter = [&seed]
@@ -37,14 +58,13 @@ public:
             seed = seed * 1664525u + 1013904223u;
             return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24) * 3.0 - 1.5;
         };
-        const int64_t paths = anchors / kAnchorsPerPath;
-        for (int64_t k = 0; k < paths; ++k)
+        for (int64_t k = 0; k < paths(); ++k)
         {
             std::vector<standin_api::DocSegment> segs;
-            segs.reserve(kAnchorsPerPath);
-            double x = static_cast<double>(k % 100) * 500.0;
-            double y = static_cast<double>(k / 100) * 500.0;
-            for (int i = 0; i < kAnchorsPerPath; ++i)
+            segs.reserve(static_cast<size_t>(perPath_));
+            double x = static_cast<double>(k % 250) * 600.0 - 75000.0;
+            double y = static_cast<double>(k / 250) * 150.0 - 75000.0;
+            for (int i = 0; i < perPath_; ++i)
             {
                 segs.push_back(standin_api::DocSegment{{x, y}, {x - 3, y + 2}, {x + 3, y - 2}, true});
                 switch (i % 4)
@@ -71,180 +91,170 @@ public:
         }
     }
 
-    ~World()
-    {
-        hdi::core::hostlink::detach();
-        host_.reset();
-    }
-
-    standin::Document& doc() { return *doc_; }
+    int64_t anchors() const { return anchors_; }
+    int64_t paths() const { return anchors_ / perPath_; }
 
 private:
+    int64_t anchors_;
+    int perPath_;
     testsupport::TempDir root_;
     std::unique_ptr<standin::Host> host_;
     standin::Document* doc_ = nullptr;
 };
 
-void perAnchor(benchmark::State& state, int64_t anchors, int64_t allocations)
+SquareMode modeOf(const benchmark::State& state)
 {
-    state.SetItemsProcessed(state.iterations() * anchors);
-    state.counters["ns_per_anchor"] =
-        benchmark::Counter(static_cast<double>(anchors),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_anchor"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations() * anchors);
+    return static_cast<SquareMode>(state.range(0));
 }
 
-void BM_Command(benchmark::State& state)
+// The axis the command takes in mode 2 on the document as it stands, for the floor to turn by.
+double currentAxis(SquareMode mode)
 {
-    const int64_t anchors = state.range(0);
-    const auto mode = static_cast<SquareMode>(state.range(1));
-    World world(anchors);
+    if (mode != ObjectsDominantAxis)
+    {
+        return 0.0;
+    }
+    std::vector<hdi::core::Art*> arts = squaring::selectedPaths();
+    const double axis = squaring::dominantAxisAngle(arts);
+    for (hdi::core::Art* art : arts)
+    {
+        delete art;
+    }
+    return axis;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double nanoseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::nano>(d).count();
+}
+
+// wallNs: the wall time of all measured runs together; allocations: made in them.
+void report(benchmark::State& state, const World& world, double wallNs, int64_t allocations)
+{
+    const auto runs = static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * world.anchors());
+    state.counters["wall_ns_per_anchor"] = wallNs / (runs * static_cast<double>(world.anchors()));
+    state.counters["allocs_per_path"] =
+        static_cast<double>(allocations) / (runs * static_cast<double>(world.paths()));
+}
+
+// ---- steady state: a document the command has squared once ----------------------------------------
+
+void commandSteady(benchmark::State& state)
+{
+    const SquareMode mode = modeOf(state);
+    World world(state.range(2), static_cast<int>(state.range(1)));
+    squaring::squareSelectedPaths(mode);
     const int64_t before = allocationCount();
+    const auto start = Clock::now();
     for (auto _ : state)
     {
         squaring::squareSelectedPaths(mode);
-    }
-    perAnchor(state, anchors, allocationCount() - before);
-}
-
-// Only the segment reads and writes the command must make, straight on the host's suite: n + 1 reads and 2n
-// writes of one segment each for a closed path, n reads and 2(n - 1) writes for an open one.
-void BM_Floor(benchmark::State& state)
-{
-    const int64_t anchors = state.range(0);
-    World world(anchors);
-    const void* s = nullptr;
-    hdi::core::hostlink::basicSuite()->AcquireSuite(standin_api::kDocumentSuite,
-                                                    standin_api::kDocumentSuiteVersion, &s);
-    auto* docs = static_cast<standin_api::DocumentSuite*>(const_cast<void*>(s));
-    std::vector<AIArtHandle> arts;
-    for (standin::HostArt& art : world.doc().arts())
-    {
-        arts.push_back(art.handle());
-    }
-    const int64_t before = allocationCount();
-    for (auto _ : state)
-    {
-        for (AIArtHandle art : arts)
-        {
-            const int16_t n = docs->segmentCount(art);
-            const bool closed = docs->isClosed(art);
-            standin_api::DocSegment prev;
-            standin_api::DocSegment cur;
-            docs->getSegments(art, closed ? static_cast<int16_t>(n - 1) : 0, 1, &prev);
-            for (int16_t i = closed ? 0 : 1; i < n; ++i)
-            {
-                docs->getSegments(art, i, 1, &cur);
-                docs->setSegments(art, i, 1, &cur);
-                docs->setSegments(art, i == 0 ? static_cast<int16_t>(n - 1) : static_cast<int16_t>(i - 1), 1,
-                                  &prev);
-                prev = cur;
-            }
-        }
         benchmark::ClobberMemory();
     }
-    perAnchor(state, anchors, allocationCount() - before);
-    hdi::core::hostlink::basicSuite()->ReleaseSuite(standin_api::kDocumentSuite,
-                                                    standin_api::kDocumentSuiteVersion);
+    report(state, world, nanoseconds(Clock::now() - start), allocationCount() - before);
 }
 
-// Every host call the command must make in mode 0, made the only way the command can make them:
-// through the framework's art objects. Per path the bounds, the segment reads and writes one at a
-// time, the dictionary entry and the tag through the tag suite; nothing of the command's own
-// arithmetic.
-void BM_FloorThroughFramework(benchmark::State& state)
+void floorSteady(benchmark::State& state)
 {
-    const int64_t anchors = state.range(0);
-    World world(anchors);
-    std::vector<hdi::core::Art*> arts = squaring::selectedPaths();
-    std::vector<hdi::core::ArtboardSegPoint> segs;
-    segs.reserve(1);
+    const SquareMode mode = modeOf(state);
+    World world(state.range(2), static_cast<int>(state.range(1)));
+    squaring::squareSelectedPaths(mode);
+    const double axis = currentAxis(mode);
     const int64_t before = allocationCount();
-    const std::string tag = "0.00000000";
+    const auto start = Clock::now();
     for (auto _ : state)
     {
-        hdi::core::ArtboardRect all = arts.front()->bounds();
-        for (hdi::core::Art* art : arts)
-        {
-            all = all.unionWith(art->bounds());
-        }
-        benchmark::DoNotOptimize(all);
-        for (hdi::core::Art* art : arts)
-        {
-            hdi::core::ArtPath* path = art->path();
-            const int16_t n = art->pathSegmentCount(path);
-            const bool closed = art->isClosedPath(path);
-            art->readPathSegments(path, closed ? static_cast<int16_t>(n - 1) : 0, 1, segs);
-            hdi::core::ArtboardSegPoint prev = segs.front();
-            for (int16_t i = closed ? 0 : 1; i < n; ++i)
-            {
-                art->readPathSegments(path, i, 1, segs);
-                const hdi::core::ArtboardSegPoint cur = segs.front();
-                art->writePathSegments(path, i, segs);
-                segs.front() = prev;
-                art->writePathSegments(
-                    path, i == 0 ? static_cast<int16_t>(n - 1) : static_cast<int16_t>(i - 1), segs);
-                prev = cur;
-            }
-            if (std::unique_ptr<hdi::core::ai::Dictionary> dict(art->dictionary()); dict != nullptr)
-            {
-                dict->setStringEntry("RARevovEzurivoz", tag);
-            }
-            const SPBasicSuite* basic = hdi::core::basicSuite();
-            const void* suite = nullptr;
-            basic->AcquireSuite(kAITagSuite, kAITagSuiteVersion, &suite);
-            static_cast<const AITagSuite*>(suite)->SetTag(art->artHandle(), "RARevovEzurivoz", "string",
-                                                          tag.c_str());
-            basic->ReleaseSuite(kAITagSuite, kAITagSuiteVersion);
-        }
+        testsupport::commandFloor(mode, axis);
         benchmark::ClobberMemory();
     }
-    perAnchor(state, anchors, allocationCount() - before);
-    for (hdi::core::Art* art : arts)
-    {
-        delete art;
-    }
+    report(state, world, nanoseconds(Clock::now() - start), allocationCount() - before);
 }
 
-void BM_DominantAxis(benchmark::State& state)
+// ---- first run: a freshly made document each time, made outside the measured time ------------------
+
+template <typename Run> void firstRuns(benchmark::State& state, Run run)
 {
-    const int64_t anchors = state.range(0);
-    World world(anchors);
-    std::vector<hdi::core::Art*> arts = squaring::selectedPaths();
-    const int64_t before = allocationCount();
+    const SquareMode mode = modeOf(state);
+    World world(state.range(2), static_cast<int>(state.range(1)));
+    int64_t allocations = 0;
+    double wallNs = 0.0;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(squaring::dominantAxisAngle(arts));
+        world.freshDocument();
+        const double axis = currentAxis(mode);
+        const int64_t before = allocationCount();
+        const auto start = Clock::now();
+        run(mode, axis);
+        benchmark::ClobberMemory();
+        const auto end = Clock::now();
+        allocations += allocationCount() - before;
+        wallNs += nanoseconds(end - start);
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    perAnchor(state, anchors, allocationCount() - before);
-    for (hdi::core::Art* art : arts)
-    {
-        delete art;
-    }
+    report(state, world, wallNs, allocations);
 }
 
-void sizes(benchmark::internal::Benchmark* b, bool withModes)
+void commandFirstRun(benchmark::State& state)
 {
-    for (int64_t n : {1'000, 10'000, 100'000, 1'000'000})
+    firstRuns(state, [](SquareMode mode, double) { squaring::squareSelectedPaths(mode); });
+}
+
+void floorFirstRun(benchmark::State& state)
+{
+    firstRuns(state, [](SquareMode mode, double axis) { testsupport::commandFloor(mode, axis); });
+}
+
+// Each case's command and floor are registered one after the other, so that both meet the machine
+// in the same state.
+void registerCases()
+{
+    using Fn = void (*)(benchmark::State&);
+    auto pair = [](const char* kind, Fn command, Fn floor, int64_t mode, int64_t perPath, int64_t anchors)
     {
-        if (withModes)
+        for (auto [who, fn] : {std::pair<const char*, Fn>{"command", command}, {"floor", floor}})
         {
-            b->Args({n, VerticalAndHorizontal});
-            b->Args({n, ObjectsDominantAxis});
+            auto* b = benchmark::RegisterBenchmark((std::string(kind) + "/" + who).c_str(), fn);
+            b->ArgNames({"mode", "per_path", "anchors"})->Args({mode, perPath, anchors});
+            b->Unit(benchmark::kMillisecond);
+            if (std::string(kind) == "first_run")
+            {
+                b->UseManualTime()->Iterations(5);
+            }
+            else
+            {
+                b->UseRealTime();
+            }
         }
-        else
+    };
+    for (int64_t mode = 0; mode <= 3; ++mode)
+    {
+        for (int64_t perPath : {100, 4})
         {
-            b->Arg(n);
+            for (int64_t anchors : {1'000, 10'000, 100'000, 1'000'000})
+            {
+                pair("steady", commandSteady, floorSteady, mode, perPath, anchors);
+            }
+            for (int64_t anchors : {10'000, 1'000'000})
+            {
+                pair("first_run", commandFirstRun, floorFirstRun, mode, perPath, anchors);
+            }
         }
     }
-    b->Unit(benchmark::kMillisecond);
 }
 } // namespace
 
-BENCHMARK(BM_Command)->Apply([](auto* b) { sizes(b, true); });
-BENCHMARK(BM_Floor)->Apply([](auto* b) { sizes(b, false); });
-BENCHMARK(BM_FloorThroughFramework)->Apply([](auto* b) { sizes(b, false); });
-BENCHMARK(BM_DominantAxis)->Apply([](auto* b) { sizes(b, false); });
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    registerCases();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace squaring
 {
@@ -20,6 +21,43 @@ struct DirectionBin
 
 constexpr int kBinCount = 8;
 constexpr double kTolerance = 5.0;
+
+// A length truncated to whole points; lengths beyond the integer's range count as its largest
+// value, and one that is not a number counts as none.
+int64_t wholePoints(double length)
+{
+    constexpr double kBeyond = 9223372036854775808.0; // 2^63
+    if (!(length >= 0.0))
+    {
+        return 0;
+    }
+    return length < kBeyond ? static_cast<int64_t>(length) : std::numeric_limits<int64_t>::max();
+}
+
+// The side's length in whole points, as wholePoints of the framework's distance gives it. The
+// square root of the summed squares is much quicker and within a few units in the last place of
+// that distance, so it truncates alike unless it lies that close to a whole number (or overflows).
+int64_t sideWeight(const hdi::core::ArtboardPoint& p, const hdi::core::ArtboardPoint& q)
+{
+    const double dx = q.x - p.x;
+    const double dy = q.y - p.y;
+    const double quick = std::sqrt(dx * dx + dy * dy);
+    if (quick < 1.0e15)
+    {
+        const double whole = std::trunc(quick);
+        const double margin = quick * 1.0e-12;
+        if (quick - whole > margin && whole + 1.0 - quick > margin)
+        {
+            return static_cast<int64_t>(whole);
+        }
+    }
+    return wholePoints(p.distanceTo(q));
+}
+
+int64_t saturatingSum(int64_t a, int64_t b)
+{
+    return a > std::numeric_limits<int64_t>::max() - b ? std::numeric_limits<int64_t>::max() : a + b;
+}
 } // namespace
 
 double dominantAxisAngle(const std::vector<hdi::core::Art*>& arts)
@@ -53,8 +91,13 @@ double dominantAxisAngle(const std::vector<hdi::core::Art*>& arts)
                       {
                           return;
                       }
-                      const int64_t w = static_cast<int64_t>(p.distanceTo(q));
+                      const int64_t w = sideWeight(p, q);
                       double d = p.angleTo(q).asDegrees();
+                      // A side without a direction (a coordinate that is not a number) adds nothing.
+                      if (std::isnan(d))
+                      {
+                          return;
+                      }
                       if (d < 0.0)
                       {
                           d += 360.0;
@@ -85,7 +128,7 @@ double dominantAxisAngle(const std::vector<hdi::core::Art*>& arts)
                               bin.angle =
                                   static_cast<float>(a + (d - a) / static_cast<double>(bin.count + 1));
                               ++bin.count;
-                              bin.weight += w;
+                              bin.weight = saturatingSum(bin.weight, w);
                               return;
                           }
                       }

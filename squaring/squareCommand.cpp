@@ -6,7 +6,10 @@
 #include "squaring/qzPrefs.h"
 #include "squaring/sideWalk.h"
 
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <string>
 
 namespace squaring
 {
@@ -14,6 +17,7 @@ namespace
 {
 constexpr const char* kTagName = "RARevovEzurivoz";
 constexpr const char* kTagType = "string";
+constexpr double kLargest = std::numeric_limits<double>::max();
 
 void collapseHandles(hdi::core::ArtboardSegPoint& seg, const hdi::core::ArtboardPoint& at)
 {
@@ -22,28 +26,64 @@ void collapseHandles(hdi::core::ArtboardSegPoint& seg, const hdi::core::Artboard
     seg.out = at;
 }
 
-// Moves P and Q onto one axis when the side between them lies within 22.5 degrees of it.
+// The mean of two coordinates, also where their sum would overflow.
+double mean(double a, double b)
+{
+    const double sum = a + b;
+    return std::isfinite(sum) ? sum * 0.5 : a * 0.5 + b * 0.5;
+}
+
+// Moves P and Q onto one axis when the side between them lies within 22.5 degrees of it: the
+// octant of its direction d in [0, 360] is (d + 22.5) / 45 truncated, 0, 4 and 8 horizontal, 2 and
+// 6 vertical, the others diagonal.
 void straightenSide(hdi::core::ArtboardPoint& p, hdi::core::ArtboardPoint& q)
 {
     if (sameAnchor(p, q))
     {
         return;
     }
+    const double run = std::fabs(q.x - p.x);
+    const double rise = std::fabs(q.y - p.y);
+    // Far from the octant boundaries (tangents 0.414 and 2.414 of the angle to the nearer axis) the
+    // slope alone gives the octant the measured direction would: measuring is the slow part. Near
+    // them, and for differences that overflow, the direction is measured.
+    if (run <= kLargest && rise <= kLargest)
+    {
+        if (rise <= 0.4 * run)
+        {
+            p.y = q.y = mean(p.y, q.y);
+            return;
+        }
+        if (rise >= 2.5 * run)
+        {
+            p.x = q.x = mean(p.x, q.x);
+            return;
+        }
+        if (rise >= 0.43 * run && rise <= 2.3 * run)
+        {
+            return;
+        }
+    }
     double d = p.angleTo(q).asDegrees();
     if (d < 0.0)
     {
         d += 360.0;
+    }
+    // A side without a direction (a coordinate that is not a number) is left as it is.
+    if (!(d >= 0.0 && d <= 360.0))
+    {
+        return;
     }
     switch (static_cast<int>((d + 22.5) / 45.0))
     {
     case 0:
     case 4:
     case 8:
-        p.y = q.y = (p.y + q.y) * 0.5;
+        p.y = q.y = mean(p.y, q.y);
         break;
     case 2:
     case 6:
-        p.x = q.x = (p.x + q.x) * 0.5;
+        p.x = q.x = mean(p.x, q.x);
         break;
     default: // diagonal sides stay as they are
         break;
@@ -65,14 +105,13 @@ bool squarePathSegments(hdi::core::Art& art, hdi::core::ArtPath* path, int16_t n
                          {
                              straightenSide(p, q);
                          }
+                         // segs holds the one segment just read: reuse it for both writes.
                          collapseHandles(current, q);
-                         segs.clear();
-                         segs.push_back(current);
+                         segs.front() = current;
                          art.writePathSegments(path, currentIndex, segs);
 
                          collapseHandles(previous, p);
-                         segs.clear();
-                         segs.push_back(previous);
+                         segs.front() = previous;
                          art.writePathSegments(path, previousIndex, segs);
                      });
 }
@@ -94,6 +133,24 @@ void tagPath(hdi::core::Art& art, const std::string& value)
         static_cast<const AITagSuite*>(suite)->SetTag(art.artHandle(), kTagName, kTagType, value.c_str());
     }
     basic->ReleaseSuite(kAITagSuite, kAITagSuiteVersion);
+}
+
+// The host's constrain angle as an axis. A value that is not a number of degrees counts as an
+// unreadable one (0); one too large to hold in radians is first brought into one turn, which names
+// the same direction.
+hdi::core::Angle constrainAxis(double degrees)
+{
+    hdi::core::Angle axis = hdi::core::Angle::zero();
+    if (!std::isfinite(degrees))
+    {
+        return axis;
+    }
+    axis.setValueInUnits(degrees, hdi::geo::Angle::Units_Degrees);
+    if (!std::isfinite(axis.asRadians()))
+    {
+        axis.setValueInUnits(std::fmod(degrees, 360.0), hdi::geo::Angle::Units_Degrees);
+    }
+    return axis;
 }
 
 // Deletes the query's art objects however the run ends.
@@ -130,7 +187,7 @@ void squareSelectedPaths(SquareMode mode)
     hdi::core::Angle axis = hdi::core::Angle::zero();
     if (mode == PreferencesConstrainAngle)
     {
-        axis.setValueInUnits(constrainAngle(), hdi::geo::Angle::Units_Degrees);
+        axis = constrainAxis(constrainAngle());
     }
     else if (mode == ObjectsDominantAxis)
     {
@@ -139,6 +196,8 @@ void squareSelectedPaths(SquareMode mode)
     const bool turns = mode == PreferencesConstrainAngle || mode == ObjectsDominantAxis;
     const bool straighten = mode != JustCollapseControlHandles;
 
+    // Every treated path is tagged with the same angle: the axis, or 0 in the modes that do not turn.
+    const std::string tag = numberToText(turns ? axis.asRadians() : 0.0, 8);
     std::vector<hdi::core::ArtboardSegPoint> segs;
     segs.reserve(1);
     for (hdi::core::Art* art : selection)
@@ -153,21 +212,21 @@ void squareSelectedPaths(SquareMode mode)
         {
             continue;
         }
-        if (turns)
+        // A turn the host refuses (it would take the art off its canvas) leaves the path alone:
+        // straightening it in the wrong frame would move the wrong sides.
+        if (turns && !art->rotate(hdi::core::Angle::zero() - axis, pivot, false))
         {
-            art->rotate(hdi::core::Angle::zero() - axis, pivot, false);
+            continue;
         }
         const bool whole = squarePathSegments(*art, path, n, straighten, segs);
-        hdi::core::Angle applied = hdi::core::Angle::zero();
         if (turns)
         {
             // Turned back even when the host failed a read, so the art is never left turned.
             art->rotate(axis, pivot, false);
-            applied = axis;
         }
         if (whole)
         {
-            tagPath(*art, numberToText(applied.asRadians(), 8));
+            tagPath(*art, tag);
         }
     }
 }

@@ -73,7 +73,7 @@ std::vector<Art*> CurrentDocument::matchingArt(const std::vector<MatchArtSpec>& 
     result.reserve(handles.size());
     for (AIArtHandle h : handles)
     {
-        result.push_back(new Art(h));
+        result.push_back(new Art(h, docs));
     }
     return result;
 }
@@ -100,9 +100,10 @@ struct Art::Record
     ArtPath pathPart;
 };
 
-Art::Art(AIArtHandle art)
+Art::Art(AIArtHandle art) : Art(art, docSuite()) {}
+
+Art::Art(AIArtHandle art, standin_api::DocumentSuite* docs)
 {
-    auto* docs = docSuite();
     if (art == nullptr || docs == nullptr)
     {
         return;
@@ -234,12 +235,12 @@ ai::Dictionary* Art::dictionary() const
     {
         return nullptr;
     }
-    return new ai::Dictionary(rec_->handle);
+    return new ai::Dictionary(rec_->handle, rec_->suite);
 }
 
 bool ai::Dictionary::setStringEntry(const std::string& key, const std::string& value)
 {
-    auto* docs = docSuite();
-    return art_ != nullptr && docs != nullptr && docs->setDictionaryString(art_, key, value) == kSPNoError;
+    return art_ != nullptr && suite_ != nullptr &&
+           suite_->setDictionaryString(art_, key, value) == kSPNoError;
 }
 } // namespace hdi::core

@@ -68,8 +68,10 @@ public:
 
 private:
     friend class hdi::core::Art;
-    explicit Dictionary(AIArtHandle art) : art_(art) {}
+    Dictionary(AIArtHandle art, standin_api::DocumentSuite* suite) : art_(art), suite_(suite) {}
     AIArtHandle art_ = nullptr;
+    // The art's suite, so that setting an entry needs no lookup.
+    standin_api::DocumentSuite* suite_ = nullptr;
 };
 } // namespace ai
 
@@ -105,6 +107,10 @@ public:
     ai::Dictionary* dictionary() const;
 
 private:
+    friend class CurrentDocument;
+    // For the matching-art query, which has the suite at hand already.
+    Art(AIArtHandle art, standin_api::DocumentSuite* suite);
+
     struct Record;
     std::shared_ptr<Record> rec_;
 };

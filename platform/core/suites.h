@@ -449,7 +449,11 @@ protected:
 inline constexpr const char* kDocumentSuite = "Stand-in Document Suite";
 inline constexpr int32_t kDocumentSuiteVersion = 1;
 
-// Artboard coordinates in points, y growing downwards.
+// Artboard coordinates in points, y growing downwards. Like a real host's, the canvas is bounded:
+// every coordinate of every anchor and handle is finite and within this many points of the ruler
+// origin (the width of the largest canvas a real host offers). Art that would leave it is refused.
+inline constexpr double kDocCanvasLimit = 163830.0;
+
 struct DocPoint
 {
     double x = 0.0;
@@ -500,12 +504,15 @@ public:
     // 0 for art that is not a path.
     virtual int16_t segmentCount(AIArtHandle art) = 0;
     virtual bool isClosed(AIArtHandle art) = 0;
-    // Reads or replaces count segments from start; kSPBadParameterError outside the path.
+    // Reads or replaces count segments from start; kSPBadParameterError outside the path, and for a
+    // write any coordinate of which lies off the canvas (nothing is written then).
     virtual SPErr getSegments(AIArtHandle art, int16_t start, int16_t count, DocSegment* out) = 0;
     virtual SPErr setSegments(AIArtHandle art, int16_t start, int16_t count, const DocSegment* in) = 0;
     // Geometric bounds of the art (curves included).
     virtual SPErr bounds(AIArtHandle art, double& left, double& top, double& right, double& bottom) = 0;
     // Turns the art (anchors and handles) about the pivot, counter-clockwise on screen.
+    // kSPBadParameterError, the art unchanged, for an angle or pivot that is not finite or a turn
+    // that would take any coordinate off the canvas.
     virtual SPErr rotate(AIArtHandle art, double radians, double pivotX, double pivotY) = 0;
 
     virtual bool hasDictionary(AIArtHandle art) = 0;

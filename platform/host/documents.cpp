@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <stdexcept>
 
 namespace standin
 {
@@ -19,8 +20,78 @@ void HostArt::resetCounts()
     tagCalls = 0;
 }
 
+size_t ArtSet::slot(const HostArt* art) const
+{
+    // Fibonacci hashing of the address; the table's size is a power of two.
+    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(art));
+    return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 20) & (slots_.size() - 1);
+}
+
+void ArtSet::insert(const HostArt* art)
+{
+    if (art == nullptr || contains(art))
+    {
+        return;
+    }
+    if ((size_ + 1) * 2 > slots_.size())
+    {
+        std::vector<const HostArt*> old(std::max<size_t>(16, slots_.size() * 2), nullptr);
+        old.swap(slots_);
+        size_ = 0;
+        for (const HostArt* a : old)
+        {
+            if (a != nullptr)
+            {
+                insert(a);
+            }
+        }
+    }
+    for (size_t i = slot(art);; i = (i + 1) & (slots_.size() - 1))
+    {
+        if (slots_[i] == nullptr)
+        {
+            slots_[i] = art;
+            ++size_;
+            return;
+        }
+    }
+}
+
+bool ArtSet::contains(const HostArt* art) const
+{
+    if (slots_.empty() || art == nullptr)
+    {
+        return false;
+    }
+    for (size_t i = slot(art); slots_[i] != nullptr; i = (i + 1) & (slots_.size() - 1))
+    {
+        if (slots_[i] == art)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool onCanvas(const DocPoint& p)
+{
+    // Written so that NaN fails too.
+    return std::fabs(p.x) <= standin_api::kDocCanvasLimit && std::fabs(p.y) <= standin_api::kDocCanvasLimit;
+}
+
+bool onCanvas(const std::vector<DocSegment>& segments)
+{
+    return std::all_of(segments.begin(), segments.end(),
+                       [](const DocSegment& s)
+                       { return onCanvas(s.p) && onCanvas(s.in) && onCanvas(s.out); });
+}
+
 HostArt& Document::addPath(std::vector<DocSegment> segments, bool closed, bool selected)
 {
+    if (!onCanvas(segments))
+    {
+        throw std::invalid_argument("a path with a coordinate that is not finite or lies off the canvas");
+    }
     HostArt& art = arts_.emplace_back();
     art.kind = standin_api::kDocArtPath;
     art.segments = std::move(segments);
@@ -178,20 +249,30 @@ class Documents::DocSuite final : public standin_api::DocumentSuite
 public:
     explicit DocSuite(Documents& docs) : docs_(docs) {}
 
-    int32_t documentCount() override { return docs_.count(); }
+    int32_t documentCount() override
+    {
+        ++docs_.countCalls().documentCount;
+        return docs_.count();
+    }
 
     bool hasSelectedArt() override
     {
+        ++docs_.countCalls().hasSelectedArt;
         Document* doc = docs_.current();
         return doc != nullptr && std::any_of(doc->arts().begin(), doc->arts().end(),
                                              [](const HostArt& a) { return a.selected; });
     }
 
-    double viewZoom() override { return docs_.current() != nullptr ? docs_.current()->zoom() : 0.0; }
+    double viewZoom() override
+    {
+        ++docs_.countCalls().viewZoom;
+        return docs_.current() != nullptr ? docs_.current()->zoom() : 0.0;
+    }
 
     void matchingArt(const standin_api::DocMatchSpec* specs, int32_t count,
                      std::vector<AIArtHandle>& out) override
     {
+        ++docs_.countCalls().matchingArt;
         Document* doc = docs_.current();
         if (doc == nullptr || specs == nullptr)
         {
@@ -211,22 +292,29 @@ public:
         }
     }
 
-    int16_t artKind(AIArtHandle art) override { return art != nullptr ? HostArt::from(art)->kind : 0; }
+    int16_t artKind(AIArtHandle art) override
+    {
+        ++docs_.countCalls().artKind;
+        return art != nullptr ? HostArt::from(art)->kind : 0;
+    }
 
     int16_t segmentCount(AIArtHandle art) override
     {
+        ++docs_.countCalls().segmentCount;
         const HostArt* a = path(art);
         return a != nullptr ? static_cast<int16_t>(std::min<size_t>(a->segments.size(), INT16_MAX)) : 0;
     }
 
     bool isClosed(AIArtHandle art) override
     {
+        ++docs_.countCalls().isClosed;
         const HostArt* a = path(art);
         return a != nullptr && a->closed;
     }
 
     SPErr getSegments(AIArtHandle art, int16_t start, int16_t count, DocSegment* out) override
     {
+        ++docs_.countCalls().getSegments;
         HostArt* a = path(art);
         if (a == nullptr || out == nullptr || !inRange(*a, start, count) ||
             (a->failReadsAt >= start && a->failReadsAt < start + count))
@@ -244,10 +332,18 @@ public:
 
     SPErr setSegments(AIArtHandle art, int16_t start, int16_t count, const DocSegment* in) override
     {
+        ++docs_.countCalls().setSegments;
         HostArt* a = path(art);
         if (a == nullptr || in == nullptr || !inRange(*a, start, count))
         {
             return kSPBadParameterError;
+        }
+        for (int16_t i = 0; i < count; ++i)
+        {
+            if (!onCanvas(in[i].p) || !onCanvas(in[i].in) || !onCanvas(in[i].out))
+            {
+                return kSPBadParameterError;
+            }
         }
         ++a->segmentWrites;
         DocSegment* to = a->segments.data() + start;
@@ -260,6 +356,7 @@ public:
 
     SPErr bounds(AIArtHandle art, double& left, double& top, double& right, double& bottom) override
     {
+        ++docs_.countCalls().bounds;
         const HostArt* a = path(art);
         if (a == nullptr || a->segments.empty())
         {
@@ -281,14 +378,26 @@ public:
 
     SPErr rotate(AIArtHandle art, double radians, double pivotX, double pivotY) override
     {
+        ++docs_.countCalls().rotate;
         HostArt* a = path(art);
-        if (a == nullptr)
+        if (a == nullptr || !std::isfinite(radians) || !std::isfinite(pivotX) || !std::isfinite(pivotY))
+        {
+            return kSPBadParameterError;
+        }
+        const double c = std::cos(radians);
+        const double s = std::sin(radians);
+        // The whole turn or none of it: a turn that would take any point off the canvas is refused.
+        auto fits = [&](DocPoint p)
+        {
+            turn(p, c, s, pivotX, pivotY);
+            return onCanvas(p);
+        };
+        if (!std::all_of(a->segments.begin(), a->segments.end(),
+                         [&](const DocSegment& seg) { return fits(seg.p) && fits(seg.in) && fits(seg.out); }))
         {
             return kSPBadParameterError;
         }
         ++a->rotations;
-        const double c = std::cos(radians);
-        const double s = std::sin(radians);
         for (DocSegment& seg : a->segments)
         {
             turn(seg.p, c, s, pivotX, pivotY);
@@ -300,11 +409,13 @@ public:
 
     bool hasDictionary(AIArtHandle art) override
     {
+        ++docs_.countCalls().hasDictionary;
         return art != nullptr && HostArt::from(art)->hasDictionary;
     }
 
     SPErr setDictionaryString(AIArtHandle art, const std::string& key, const std::string& value) override
     {
+        ++docs_.countCalls().setDictionaryString;
         if (art == nullptr || !HostArt::from(art)->hasDictionary)
         {
             return kSPBadParameterError;
@@ -335,6 +446,10 @@ namespace
 SPErr setTag(AIArtHandle art, const char* name, const char* type, const char* value)
 {
     Host* host = Host::current();
+    if (host != nullptr)
+    {
+        ++host->documents().countCalls().setTag;
+    }
     if (host == nullptr || name == nullptr || type == nullptr || value == nullptr ||
         !host->documents().isLive(art))
     {
@@ -394,6 +509,16 @@ void Documents::makeCurrent(Document& document)
     }
 }
 
+std::ostream& operator<<(std::ostream& out, const DocCallCounts& c)
+{
+    return out << "documentCount " << c.documentCount << ", hasSelectedArt " << c.hasSelectedArt
+               << ", viewZoom " << c.viewZoom << ", matchingArt " << c.matchingArt << ", artKind "
+               << c.artKind << ", segmentCount " << c.segmentCount << ", isClosed " << c.isClosed
+               << ", getSegments " << c.getSegments << ", setSegments " << c.setSegments << ", bounds "
+               << c.bounds << ", rotate " << c.rotate << ", hasDictionary " << c.hasDictionary
+               << ", setDictionaryString " << c.setDictionaryString << ", setTag " << c.setTag;
+}
+
 bool Documents::isLive(AIArtHandle art) const
 {
     if (art == nullptr)
@@ -406,7 +531,7 @@ bool Documents::isLive(AIArtHandle art) const
 std::string Documents::dump() const
 {
     std::ostringstream out;
-    out << "documents: " << open_.size() << " open\n";
+    out << "documents: " << open_.size() << " open; calls: " << calls_ << "\n";
     for (const auto& d : open_)
     {
         if (d.get() == current_)

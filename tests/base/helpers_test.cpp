@@ -369,6 +369,13 @@ TEST(SnapToAngleStep, EndsForDegenerateSteps)
 {
     EXPECT_NEAR(snapToAngleStep(10, 0, 1.0e-9, 1), 9.5, 1.0e-6);
     EXPECT_DOUBLE_EQ(snapToAngleStep(10, 0, 1.0e-300, 1.0e-300), 10);
+    // The jump past a tiny step's lines once landed more than a step below the angle, and the walk
+    // from there took one step at a time.
+    EXPECT_EQ(snapToAngleStep(1.0e-100, 0, 1.0e-300, 1.0e-300), 1.0e-100);
+    EXPECT_EQ(snapToAngleStep(-1.0e-100, 0, 1.0e-300, 1.0e-300), -1.0e-100);
+    EXPECT_EQ(snapToAngleStep(1.0e-100, 0, std::numeric_limits<double>::denorm_min(), 1.0e-300), 1.0e-100);
+    EXPECT_NEAR(snapToAngleStep(33.3, 0, 1.0e-5, 2.0e-6), 33.3, 1.0e-6);
+    EXPECT_EQ(snapToAngleStep(45, 0, 1.0e-5, 1.0e300), 0);
     EXPECT_TRUE(std::isinf(snapToAngleStep(std::numeric_limits<double>::infinity(), 0, 90, 10)));
     const double huge = snapToAngleStep(1.0e300, 0, 90, 0.001);
     EXPECT_TRUE(huge >= -180 && huge <= 180) << huge;

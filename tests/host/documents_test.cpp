@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <stdexcept>
 
 namespace
 {
@@ -133,5 +135,99 @@ TEST_F(DocumentsTest, TagSuiteTagsLiveArtOnlyAndCanBeWithdrawn)
 
     host().withdrawSuite(kAITagSuite, kAITagSuiteVersion);
     EXPECT_EQ(host().basicSuite()->AcquireSuite(kAITagSuite, kAITagSuiteVersion, &s), kSPSuiteNotFound);
+}
+// ---- the canvas ------------------------------------------------------------------------------------
+
+constexpr double kMax = std::numeric_limits<double>::max();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kEdge = standin_api::kDocCanvasLimit;
+
+struct OffCanvasCase
+{
+    const char* name;
+    DocSegment segment;
+};
+
+std::ostream& operator<<(std::ostream& out, const OffCanvasCase& c)
+{
+    return out << c.name;
+}
+
+class OffCanvas : public DocumentsTest, public ::testing::WithParamInterface<OffCanvasCase>
+{
+};
+
+TEST_P(OffCanvas, ArtIsNeitherMadeNorWritten)
+{
+    Document& doc = host().documents().open("doc");
+    const DocSegment bad = GetParam().segment;
+    EXPECT_THROW(doc.addPath({corner(0, 0), bad}, false, true), std::invalid_argument);
+    EXPECT_TRUE(doc.arts().empty());
+
+    HostArt& art = doc.addPath({corner(0, 0), corner(kEdge, -kEdge)}, false, true);
+    EXPECT_EQ(suite().setSegments(art.handle(), 1, 1, &bad), kSPBadParameterError);
+    EXPECT_EQ(art.segments[1].p.x, kEdge);
+    EXPECT_EQ(art.segmentWrites, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OffCanvas,
+    ::testing::Values(OffCanvasCase{"LargestDouble", corner(kMax, 0)},
+                      OffCanvasCase{"NegativeLargestDouble", corner(0, -kMax)},
+                      OffCanvasCase{"JustPastTheEdge", corner(std::nextafter(kEdge, kInf), 0)},
+                      OffCanvasCase{"Infinite", corner(-kInf, 0)},
+                      OffCanvasCase{"NotANumber", corner(0, kNaN)},
+                      OffCanvasCase{"HandleOffCanvas", DocSegment{{0, 0}, {0, 0}, {0, 1e308}, true}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TurnCase
+{
+    const char* name;
+    double radians, pivotX, pivotY;
+};
+
+std::ostream& operator<<(std::ostream& out, const TurnCase& c)
+{
+    return out << c.name;
+}
+
+class RefusedTurn : public DocumentsTest, public ::testing::WithParamInterface<TurnCase>
+{
+};
+
+TEST_P(RefusedTurn, LeavesTheArtAsItWas)
+{
+    Document& doc = host().documents().open("doc");
+    HostArt& art = doc.addPath(
+        {corner(kEdge - 10, 0), DocSegment{{kEdge, 5}, {kEdge - 1, 5}, {kEdge, 6}, true}}, false, true);
+    const std::vector<DocSegment> before = art.segments;
+    const auto& c = GetParam();
+    EXPECT_EQ(suite().rotate(art.handle(), c.radians, c.pivotX, c.pivotY), kSPBadParameterError);
+    EXPECT_EQ(art.rotations, 0);
+    for (size_t i = 0; i < before.size(); ++i)
+    {
+        EXPECT_EQ(art.segments[i].p.x, before[i].p.x) << i;
+        EXPECT_EQ(art.segments[i].p.y, before[i].p.y) << i;
+        EXPECT_EQ(art.segments[i].out.y, before[i].out.y) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedTurn,
+    ::testing::Values(TurnCase{"InfiniteAngle", -kInf, 0, 0}, TurnCase{"AngleNotANumber", kNaN, 0, 0},
+                      TurnCase{"InfinitePivot", 0.5, kInf, 0}, TurnCase{"PivotNotANumber", 0.5, 0, kNaN},
+                      TurnCase{"PivotFarOffTheCanvas", 0.5, 1e308, -1e308},
+                      // A quarter turn about the origin takes x at the edge to y past it.
+                      TurnCase{"TurnOffTheCanvas", std::numbers::pi / 2, -kEdge, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentsTest, ATurnThatStaysOnTheCanvasIsMade)
+{
+    Document& doc = host().documents().open("doc");
+    HostArt& art = doc.addPath({corner(kEdge, 0), corner(kEdge - 10, 0)}, false, true);
+    EXPECT_EQ(suite().rotate(art.handle(), std::numbers::pi, kEdge / 2, 0), kSPNoError);
+    EXPECT_EQ(art.rotations, 1);
+    EXPECT_NEAR(art.segments[0].p.x, 0, 1e-9);
 }
 } // namespace

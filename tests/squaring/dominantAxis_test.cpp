@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <sstream>
 
@@ -122,4 +123,56 @@ TEST_F(DominantAxisOf, LeavesOutThePathRestWhenTheHostGivesNoSegment)
     EXPECT_EQ(squaring::dominantAxisAngle(artsOf({&broken})), 0.0);
     EXPECT_EQ(broken.segmentReads, 2);
 }
+// Lengths beyond any whole number of points, and coordinates that are not numbers, from a host that
+// hands them out anyway (set straight into the art): the estimate stays defined.
+struct EdgeAxisCase
+{
+    const char* name;
+    std::vector<std::vector<standin_api::DocPoint>> paths;
+    double expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const EdgeAxisCase& c)
+{
+    return out << c.name;
+}
+
+class DominantAxisEdges : public testsupport::DocFixture, public ::testing::WithParamInterface<EdgeAxisCase>
+{
+};
+
+TEST_P(DominantAxisEdges, Estimate)
+{
+    std::vector<standin::HostArt*> arts;
+    for (const auto& anchors : GetParam().paths)
+    {
+        standin::HostArt& art = path("0,0 1,0");
+        art.segments.clear();
+        for (const standin_api::DocPoint& p : anchors)
+        {
+            art.segments.push_back(standin_api::DocSegment{p, p, p, true});
+        }
+        arts.push_back(&art);
+    }
+    EXPECT_EQ(squaring::dominantAxisAngle(artsOf(arts)), GetParam().expected) << host().dump();
+}
+
+constexpr double kMax = std::numeric_limits<double>::max();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DominantAxisEdges,
+    ::testing::Values(
+        // A length of 2^63 points or more, or an infinite one, was cast to a whole number unchecked.
+        EdgeAxisCase{"LengthBeyondWholePoints", {{{0, 0}, {0, -1e300}}, {{0, 0}, {100, 0}}}, 90.0},
+        EdgeAxisCase{"InfiniteLength", {{{-kMax, 0}, {kMax, 0}}, {{0, 0}, {0, 100}}}, 0.0},
+        // The weights of one bin summed past the largest whole number.
+        EdgeAxisCase{
+            "WeightsSumPastTheLargest",
+            {{{0, 0}, {1e300, 0}, {2e300, 0}, {3e300, 0}}, {{0, 0}, {0, 1e300}, {0, 2e300}, {0, 4e300}}},
+            0.0},
+        // A side without a direction adds nothing.
+        EdgeAxisCase{"CoordinateNotANumber", {{{0, 0}, {kNaN, 5}, {0, 100}}, {{0, 0}, {kInf, kInf}}}, 45.0}),
+    [](const auto& info) { return std::string(info.param.name); });
 } // namespace

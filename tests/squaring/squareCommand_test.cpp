@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <sstream>
 
@@ -169,7 +170,76 @@ INSTANTIATE_TEST_SUITE_P(Cases, OctantBoundaries,
                                            BoundaryCase{"At157_5", 157.5, true, Moves::BothYToTheMean},
                                            BoundaryCase{"Below157_5", 157.5, false, Moves::Nothing},
                                            BoundaryCase{"At337_5", 337.5, true, Moves::BothYToTheMean},
-                                           BoundaryCase{"Below337_5", 337.5, false, Moves::Nothing}),
+                                           BoundaryCase{"Below337_5", 337.5, false, Moves::Nothing},
+                                           BoundaryCase{"At112_5", 112.5, true, Moves::Nothing},
+                                           BoundaryCase{"Below112_5", 112.5, false, Moves::BothXToTheMean},
+                                           BoundaryCase{"At202_5", 202.5, true, Moves::Nothing},
+                                           BoundaryCase{"Below202_5", 202.5, false, Moves::BothYToTheMean},
+                                           BoundaryCase{"At247_5", 247.5, true, Moves::BothXToTheMean},
+                                           BoundaryCase{"Below247_5", 247.5, false, Moves::Nothing},
+                                           BoundaryCase{"At292_5", 292.5, true, Moves::Nothing},
+                                           BoundaryCase{"Below292_5", 292.5, false, Moves::BothXToTheMean}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Sides whose slope is well inside an octant are classed without measuring their direction; these
+// lie on the edges of that shortcut (rise over run 0.4, 0.43, 2.3 and 2.5, on screen in every
+// quadrant) and end as the octant of their measured direction says.
+struct SlopeCase
+{
+    const char* name;
+    double dx, dy; // from the origin, y down
+    Moves moves;
+};
+
+std::ostream& operator<<(std::ostream& out, const SlopeCase& c)
+{
+    return out << c.name;
+}
+
+class OctantBySlope : public SquareCommand, public ::testing::WithParamInterface<SlopeCase>
+{
+};
+
+TEST_P(OctantBySlope, AgreesWithTheMeasuredDirection)
+{
+    const auto& c = GetParam();
+    standin::HostArt& art =
+        doc().addPath({standin_api::DocSegment{{0, 0}, {0, 0}, {0, 0}, true},
+                       standin_api::DocSegment{{c.dx, c.dy}, {c.dx, c.dy}, {c.dx, c.dy}, true}},
+                      false, true);
+    run(0);
+    std::ostringstream want;
+    want.precision(17);
+    switch (c.moves)
+    {
+    case Moves::Nothing:
+        want << "0,0 " << c.dx << "," << c.dy;
+        break;
+    case Moves::BothYToTheMean:
+        want << "0," << c.dy / 2 << " " << c.dx << "," << c.dy / 2;
+        break;
+    case Moves::BothXToTheMean:
+        want << c.dx / 2 << ",0 " << c.dx / 2 << "," << c.dy;
+        break;
+    }
+    EXPECT_TRUE(pathIs(art, want.str(), 1e-12));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OctantBySlope,
+                         ::testing::Values(SlopeCase{"Rise0_40Right", 100, -40, Moves::BothYToTheMean},
+                                           SlopeCase{"Rise0_40LeftDown", -100, 40, Moves::BothYToTheMean},
+                                           SlopeCase{"Rise0_43Right", 100, -43, Moves::Nothing},
+                                           SlopeCase{"Rise0_43LeftUp", -100, -43, Moves::Nothing},
+                                           SlopeCase{"Rise0_42Right", 100, -42, Moves::Nothing},
+                                           SlopeCase{"Rise0_41RightDown", 100, 41, Moves::BothYToTheMean},
+                                           SlopeCase{"Rise2_30Up", 100, -230, Moves::Nothing},
+                                           SlopeCase{"Rise2_30LeftDown", -100, 230, Moves::Nothing},
+                                           SlopeCase{"Rise2_40Up", 100, -240, Moves::Nothing},
+                                           SlopeCase{"Rise2_42Down", -100, 242, Moves::BothXToTheMean},
+                                           SlopeCase{"Rise2_50Up", 100, -250, Moves::BothXToTheMean},
+                                           SlopeCase{"Rise2_50LeftDown", -100, 250, Moves::BothXToTheMean},
+                                           SlopeCase{"StraightDown", 0, 100, Moves::BothXToTheMean},
+                                           SlopeCase{"StraightLeft", -100, 0, Moves::BothYToTheMean}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- turned frames ------------------------------------------------------------------------------
@@ -351,6 +421,130 @@ TEST_F(SquareCommand, AHostThatGivesNoSegmentLeavesThePathTurnedBackAndUntagged)
     // The anchor after the failed read is where it was.
     EXPECT_NEAR(art.segments[2].p.x, 102, 1e-9);
     EXPECT_NEAR(art.segments[2].p.y, 80, 1e-9);
+}
+
+// ---- values at the edges ---------------------------------------------------------------------------
+
+// Our host keeps every coordinate on its canvas, so these values reach the command only from a host
+// that hands them out anyway: set straight into the art here. Whatever the host does with them, the
+// command's own arithmetic stays defined (the sanitizer build checks) and no coordinate turns into
+// something that is not a number.
+constexpr double kMax = std::numeric_limits<double>::max();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct EdgeCase
+{
+    const char* name;
+    int mode;
+    std::vector<standin_api::DocPoint> anchors;
+    bool closed;
+};
+
+std::ostream& operator<<(std::ostream& out, const EdgeCase& c)
+{
+    return out << c.name;
+}
+
+class SquareEdgeValues : public SquareCommand, public ::testing::WithParamInterface<EdgeCase>
+{
+};
+
+TEST_P(SquareEdgeValues, StayDefinedAndLeaveAnchorsAsTheyWereOrOnTheCanvas)
+{
+    host().putRealPref("", "constrain/angle", 30.0);
+    standin::HostArt& art = path("0,0 1,0");
+    art.segments.clear();
+    for (const standin_api::DocPoint& p : GetParam().anchors)
+    {
+        art.segments.push_back(standin_api::DocSegment{p, p, p, true});
+    }
+    art.closed = GetParam().closed;
+    const std::vector<standin_api::DocSegment> before = art.segments;
+    run(GetParam().mode);
+    for (size_t i = 0; i < before.size(); ++i)
+    {
+        const standin_api::DocPoint& p = art.segments[i].p;
+        const bool kept = p.x == before[i].p.x && p.y == before[i].p.y;
+        EXPECT_TRUE(kept || standin::onCanvas(p)) << i << "\n" << host().dump();
+    }
+    EXPECT_EQ(art.rotations, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SquareEdgeValues,
+    ::testing::Values(
+        // The mean of two near-horizontal anchors overflowed, and the next side's direction was
+        // not a number when it was cast to an octant. The host refuses the writes.
+        EdgeCase{"MidpointNearTheLargestDouble", 0, {{-kMax, kMax}, {kMax, kMax * 0.9}, {kMax, -kMax}}, true},
+        EdgeCase{
+            "MidpointNearTheNegativeLargestDouble", 0, {{-kMax, -kMax}, {kMax, -kMax * 0.9}, {0, 0}}, false},
+        // Two infinite coordinates make a side without a direction, which was cast to an octant.
+        EdgeCase{"InfiniteCoordinates", 0, {{0, kInf}, {100, kInf}, {200, 0}, {-kInf, -kInf}}, true},
+        // The bounds' centre is not finite: the host refuses the turn and the path is passed over.
+        EdgeCase{
+            "PivotOverflowsInConstrainMode", 1, {{-1e308, -1e308}, {1e308, 1e308}, {1e308, -1e308}}, true},
+        EdgeCase{"PivotOverflowsInDominantAxisMode", 2, {{-1e308, 0}, {1e308, 3}, {1e308, 1e308}}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ConstrainCase
+{
+    const char* name;
+    double stored;
+    double axis; // degrees the rectangle ends squared to
+    const char* tag;
+};
+
+std::ostream& operator<<(std::ostream& out, const ConstrainCase& c)
+{
+    return out << c.name;
+}
+
+class StoredConstrainAngles : public SquareCommand, public ::testing::WithParamInterface<ConstrainCase>
+{
+};
+
+// Any value a user can store as the constrain angle squares the rectangle in some frame, with every
+// coordinate on the canvas.
+TEST_P(StoredConstrainAngles, SquareInAFrameTheHostCanTurnTo)
+{
+    host().putRealPref("", "constrain/angle", GetParam().stored);
+    const double disturb[8] = {1, -1, -2, 0.5, 0.5, 2, -1, 1.5};
+    standin::HostArt& art = path(turnedRectangle(GetParam().axis, disturb));
+    run(PreferencesConstrainAngle);
+    EXPECT_TRUE(sidesOnAxes(art, GetParam().axis));
+    if (GetParam().tag != nullptr)
+    {
+        EXPECT_TRUE(taggedWith(art, GetParam().tag));
+    }
+    EXPECT_TRUE(standin::onCanvas(art.segments)) << host().dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredConstrainAngles,
+    ::testing::Values(
+        // Turned into an infinite rotation before, after which every coordinate was not a number.
+        ConstrainCase{"LargestDouble", kMax, std::fmod(kMax, 360.0), nullptr},
+        ConstrainCase{"NegativeLargestDouble", -kMax, std::fmod(-kMax, 360.0), nullptr},
+        ConstrainCase{"Infinite", kInf, 0, "0.00000000"},
+        ConstrainCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), 0, "0.00000000"},
+        // Large but convertible values turn by the value as stored, as any other angle.
+        ConstrainCase{"MoreThanATurn", 390, 30, "6.80678408"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SquareCommand, APathTheHostCannotTurnIsPassedOverUntagged)
+{
+    host().putRealPref("", "constrain/angle", 45.0);
+    const double e = standin_api::kDocCanvasLimit;
+    // A long side along the canvas edge: turned by 45 degrees about its middle it leaves the canvas.
+    standin::HostArt& art =
+        path("-" + std::to_string(e) + ",-" + std::to_string(e) + " " + std::to_string(e) + ",-" +
+             std::to_string(e) + " " + std::to_string(e) + "," + std::to_string(e));
+    const std::string before = standin::pathText(art);
+    run(PreferencesConstrainAngle);
+    EXPECT_TRUE(pathIs(art, before));
+    EXPECT_EQ(art.rotations, 0);
+    EXPECT_EQ(art.segmentWrites, 0);
+    EXPECT_TRUE(art.tags.empty());
 }
 
 // ---- cost ---------------------------------------------------------------------------------------
