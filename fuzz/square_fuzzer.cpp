@@ -1,6 +1,7 @@
 // The squaring command and the dominant-axis estimate through the stand-in host, on documents of
 // fuzzed paths (any anchors and handles the host accepts, open or closed, selected or not), in every
-// mode and with any constrain angle stored in the host's preferences. Beside the sanitizers'
+// mode and with any constrain angle stored in the host's preferences. Coordinates the host refuses
+// (not finite, off its canvas) never reach the command. Beside the sanitizers'
 // findings: the command ends, leaves unselected paths as they were, and the estimate stays in its
 // range.
 #include "fuzz/fuzz_support.h"
@@ -21,13 +22,22 @@ using fuzzsupport::fail;
 
 namespace
 {
-// The host's canvas: coordinates beyond it are refused where art is made.
-constexpr double kCanvas = 163830.0;
+constexpr double kCanvas = standin_api::kDocCanvasLimit;
+
+double anyDouble(FuzzedDataProvider& in)
+{
+    const auto bits = in.ConsumeIntegral<uint64_t>();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 
 double coordinate(FuzzedDataProvider& in)
 {
-    switch (in.ConsumeIntegralInRange<int>(0, 3))
+    switch (in.ConsumeIntegralInRange<int>(0, 4))
     {
+    case 4: // anything at all: NaN, infinities, far off the canvas (the host refuses those)
+        return anyDouble(in);
     case 0: // on a coarse grid, so equal and nearly equal coordinates come up
         return in.ConsumeIntegralInRange<int>(-64, 64) * 0.5;
     case 1:
@@ -55,14 +65,17 @@ bool same(const std::vector<standin_api::DocSegment>& a, const std::vector<stand
 
 double constrainAngle(FuzzedDataProvider& in)
 {
-    switch (in.ConsumeIntegralInRange<int>(0, 2))
+    // Whatever a user or a hand-edited host preferences file can store.
+    switch (in.ConsumeIntegralInRange<int>(0, 3))
     {
     case 0:
         return in.ConsumeIntegralInRange<int>(-720, 720) * 7.5;
     case 1:
         return in.ConsumeFloatingPointInRange<double>(-1e6, 1e6);
-    default:
+    case 2:
         return in.ConsumeFloatingPoint<double>();
+    default:
+        return anyDouble(in);
     }
 }
 } // namespace
