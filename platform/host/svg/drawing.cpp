@@ -47,7 +47,8 @@ bool hasAttribute(const xmlNode* node, const char* name)
 
 void setAttribute(xmlNode* node, const char* name, const std::string& value)
 {
-    xmlSetNsProp(node, nullptr, reinterpret_cast<const xmlChar*>(name), reinterpret_cast<const xmlChar*>(value.c_str()));
+    xmlSetNsProp(node, nullptr, reinterpret_cast<const xmlChar*>(name),
+                 reinterpret_cast<const xmlChar*>(value.c_str()));
 }
 
 void removeAttribute(xmlNode* node, const char* name)
@@ -165,7 +166,8 @@ void appendSide(std::string& out, const DocSegment& from, const DocSegment& to)
     appendPoint(out, to.p);
 }
 
-nlohmann::json artData(const std::map<std::string, ArtTag>& tags, const std::map<std::string, std::string>& dictionary)
+nlohmann::json artData(const std::map<std::string, ArtTag>& tags,
+                       const std::map<std::string, std::string>& dictionary)
 {
     nlohmann::json entry = nlohmann::json::object();
     if (!tags.empty())
@@ -185,8 +187,9 @@ nlohmann::json artData(const std::map<std::string, ArtTag>& tags, const std::map
 }
 
 // Reads the art data of one element: one entry per subpath. False when it is not in that form.
-bool readArtData(const std::string& text, size_t subpaths,
-                 std::vector<std::pair<std::map<std::string, ArtTag>, std::map<std::string, std::string>>>& out)
+bool readArtData(
+    const std::string& text, size_t subpaths,
+    std::vector<std::pair<std::map<std::string, ArtTag>, std::map<std::string, std::string>>>& out)
 {
     const nlohmann::json data = nlohmann::json::parse(text, nullptr, false);
     if (data.is_discarded() || !data.is_array() || data.size() > subpaths)
@@ -209,8 +212,8 @@ bool readArtData(const std::string& text, size_t subpaths,
             }
             for (const auto& [name, tag] : tags->items())
             {
-                if (!tag.is_object() || !tag.contains("type") || !tag.contains("value") || !tag["type"].is_string() ||
-                    !tag["value"].is_string())
+                if (!tag.is_object() || !tag.contains("type") || !tag.contains("value") ||
+                    !tag["type"].is_string() || !tag["value"].is_string())
                 {
                     return false;
                 }
@@ -288,7 +291,9 @@ std::string Drawing::describe(const xmlNode* node)
 std::unique_ptr<Drawing> Drawing::open(const std::filesystem::path& file, std::string& error)
 {
     const std::string name = file.string();
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(file.c_str(), &info) != 0)
     {
         error = name + ": no such file";
@@ -320,7 +325,8 @@ std::unique_ptr<Drawing> Drawing::open(const std::filesystem::path& file, std::s
     return fromText(bytes.str(), name, error);
 }
 
-std::unique_ptr<Drawing> Drawing::fromText(const std::string& text, const std::string& name, std::string& error)
+std::unique_ptr<Drawing> Drawing::fromText(const std::string& text, const std::string& name,
+                                           std::string& error)
 {
     std::unique_ptr<Drawing> drawing(new Drawing());
     if (!drawing->read(text, name, error))
@@ -405,16 +411,18 @@ bool Drawing::read(const std::string& text, const std::string& name, std::string
             {
                 if (!allFinite({mapped(shape.toDocument, segment)}))
                 {
-                    error = name + ": " + describe(shape.node) + ": a coordinate out of range after its transform";
+                    error = name + ": " + describe(shape.node) +
+                            ": a coordinate out of range after its transform";
                     return false;
                 }
             }
             if (s.segments.size() > kMaxAnchors)
             {
-                notices_.push_back(describe(shape.node) +
-                                   (shape.subpaths.size() > 1 ? " (subpath " + std::to_string(k + 1) + ")" : "") +
-                                   ": " + std::to_string(s.segments.size()) + " anchors, more than a path holds (" +
-                                   std::to_string(kMaxAnchors) + "); left as it is");
+                notices_.push_back(
+                    describe(shape.node) +
+                    (shape.subpaths.size() > 1 ? " (subpath " + std::to_string(k + 1) + ")" : "") + ": " +
+                    std::to_string(s.segments.size()) + " anchors, more than a path holds (" +
+                    std::to_string(kMaxAnchors) + "); left as it is");
                 placeable_[i][k] = false;
             }
         }
@@ -423,7 +431,8 @@ bool Drawing::read(const std::string& text, const std::string& name, std::string
             std::vector<std::pair<std::map<std::string, ArtTag>, std::map<std::string, std::string>>> data;
             if (!readArtData(attribute(shape.node, kArtDataAttribute), shape.subpaths.size(), data))
             {
-                error = name + ": " + describe(shape.node) + ": its " + kArtDataAttribute + " attribute is not readable";
+                error = name + ": " + describe(shape.node) + ": its " + kArtDataAttribute +
+                        " attribute is not readable";
                 return false;
             }
         }
@@ -475,7 +484,8 @@ bool Drawing::placeInto(Document& document, const std::vector<std::string>& ids,
                 art.tags = data[k].first;
                 art.dictionary = data[k].second;
             }
-            placed_.push_back(Placed{&art, i, k, std::move(segments), s.closed, art.tags, art.dictionary});
+            placed_.push_back(
+                Placed{&art, i, k, segments, std::move(segments), s.closed, art.tags, art.dictionary});
         }
     }
     return true;
@@ -484,6 +494,11 @@ bool Drawing::placeInto(Document& document, const std::vector<std::string>& ids,
 bool Drawing::geometryChanged(const Placed& placed)
 {
     return placed.art->closed != placed.closedBefore || !sameSegments(placed.art->segments, placed.before);
+}
+
+bool Drawing::treated(const Placed& placed)
+{
+    return placed.art->segmentWrites > 0 || placed.art->tagCalls > 0;
 }
 
 void Drawing::writeBack()
@@ -508,7 +523,8 @@ void Drawing::writeBack()
             if (p != nullptr)
             {
                 moved = moved || geometryChanged(*p);
-                retagged = retagged || p->art->tags != p->tagsBefore || p->art->dictionary != p->dictionaryBefore;
+                retagged =
+                    retagged || p->art->tags != p->tagsBefore || p->art->dictionary != p->dictionaryBefore;
             }
         }
         if (moved)
@@ -549,7 +565,8 @@ void Drawing::writeBack()
             bool any = false;
             for (const Placed* p : byShape[i])
             {
-                data.push_back(p != nullptr ? artData(p->art->tags, p->art->dictionary) : nlohmann::json::object());
+                data.push_back(p != nullptr ? artData(p->art->tags, p->art->dictionary)
+                                            : nlohmann::json::object());
                 any = any || (p != nullptr && (!p->art->tags.empty() || !p->art->dictionary.empty()));
             }
             if (any)
@@ -575,7 +592,8 @@ std::string Drawing::text()
 {
     writeBack();
     xmlBufferPtr buffer = xmlBufferCreate();
-    const char* encoding = doc_->encoding != nullptr ? reinterpret_cast<const char*>(doc_->encoding) : nullptr;
+    const char* encoding =
+        doc_->encoding != nullptr ? reinterpret_cast<const char*>(doc_->encoding) : nullptr;
     xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, encoding, hadDeclaration_ ? 0 : XML_SAVE_NO_DECL);
     std::string out;
     if (save != nullptr)
@@ -633,7 +651,8 @@ std::string pathData(const std::vector<Subpath>& subpaths)
 
 bool writeFileReplacing(const std::filesystem::path& file, const std::string& text, std::string& error)
 {
-    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path folder =
+        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
     std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)

@@ -28,6 +28,8 @@ public:
         HostArt* art = nullptr;
         size_t shape = 0;   // index into shapes()
         size_t subpath = 0; // index into the shape's subpaths
+        // As read from the file, and as last written (what a change is measured against).
+        std::vector<standin_api::DocSegment> original;
         std::vector<standin_api::DocSegment> before;
         bool closedBefore = false;
         std::map<std::string, ArtTag> tagsBefore;
@@ -41,7 +43,8 @@ public:
     // Reads the file; null with a one-line reason in `error` when it is not a drawing this host reads.
     static std::unique_ptr<Drawing> open(const std::filesystem::path& file, std::string& error);
     // The same from text in memory; `name` stands for the file in messages.
-    static std::unique_ptr<Drawing> fromText(const std::string& text, const std::string& name, std::string& error);
+    static std::unique_ptr<Drawing> fromText(const std::string& text, const std::string& name,
+                                             std::string& error);
 
     // Adds every readable subpath to the document as path art, in file order. Selects all of them
     // when `ids` is empty, otherwise those of elements that have, or lie inside an element that
@@ -55,8 +58,10 @@ public:
     // How messages name an element: its tag with its id, or with its line.
     static std::string describe(const xmlNode* node);
 
-    // True when the art's geometry differs from what was read.
+    // True when the art's geometry differs from what was last read or written.
     static bool geometryChanged(const Placed& placed);
+    // True when the plug-in wrote the art's segments or tagged it while it was open.
+    static bool treated(const Placed& placed);
 
     // Writes the placed art back into the tree and returns the whole file's text.
     std::string text();

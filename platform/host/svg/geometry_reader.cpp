@@ -3,8 +3,8 @@
 
 #include <libxml/tree.h>
 // SVG++'s adapter expects libxml2's headers first.
-#include <svgpp/policy/xml/libxml2.hpp>
 #include <svgpp/document_traversal.hpp>
+#include <svgpp/policy/xml/libxml2.hpp>
 
 #include <boost/mpl/set.hpp>
 
@@ -191,23 +191,27 @@ struct ChildContextFactories::apply<
     typedef svgpp::factory::context::on_stack_with_xml_element<ShapeContext> type;
 };
 
-template <class ParentContext> struct ChildContextFactories::apply<ParentContext, svgpp::tag::element::svg, void>
+template <class ParentContext>
+struct ChildContextFactories::apply<ParentContext, svgpp::tag::element::svg, void>
 {
     typedef svgpp::factory::context::on_stack_with_xml_element<NestedViewportContext> type;
 };
 
-// Elements and attributes SVG++ does not know are another program's business: passed over.
+// Elements and attributes SVG++ does not know are another program's business: passed over. A shape
+// without its geometry (a path without data) draws nothing, as SVG 2 has it.
 template <class Context> struct LenientErrors : svgpp::policy::error::raise_exception<Context>
 {
     template <class... Args> static bool unknown_element(const Args&...) { return true; }
     template <class... Args> static bool unknown_attribute(const Args&...) { return true; }
+    template <class... Args> static bool required_attribute_not_found(const Args&...) { return true; }
 };
 } // namespace
 } // namespace standin::svg
 
 namespace svgpp::policy::error
 {
-template <> struct default_policy<standin::svg::BaseContext> : standin::svg::LenientErrors<standin::svg::BaseContext>
+template <>
+struct default_policy<standin::svg::BaseContext> : standin::svg::LenientErrors<standin::svg::BaseContext>
 {
 };
 template <>
@@ -239,17 +243,16 @@ std::string shortened(std::string text)
 
 typedef boost::mpl::set<svgpp::tag::element::svg, svgpp::tag::element::g, svgpp::tag::element::a,
                         svgpp::tag::element::circle, svgpp::tag::element::ellipse, svgpp::tag::element::line,
-                        svgpp::tag::element::path, svgpp::tag::element::polygon, svgpp::tag::element::polyline,
-                        svgpp::tag::element::rect>::type ProcessedElements;
+                        svgpp::tag::element::path, svgpp::tag::element::polygon,
+                        svgpp::tag::element::polyline, svgpp::tag::element::rect>::type ProcessedElements;
 
-typedef boost::mpl::insert<svgpp::traits::shapes_attributes_by_element, svgpp::tag::attribute::transform>::type
-    ProcessedAttributes;
+typedef boost::mpl::insert<svgpp::traits::shapes_attributes_by_element,
+                           svgpp::tag::attribute::transform>::type ProcessedAttributes;
 
-typedef svgpp::document_traversal<svgpp::processed_elements<ProcessedElements>,
-                                  svgpp::processed_attributes<ProcessedAttributes>,
-                                  svgpp::context_factories<ChildContextFactories>,
-                                  svgpp::path_policy<svgpp::policy::path::minimal>,
-                                  svgpp::basic_shapes_policy<svgpp::policy::basic_shapes::all_to_path>>
+typedef svgpp::document_traversal<
+    svgpp::processed_elements<ProcessedElements>, svgpp::processed_attributes<ProcessedAttributes>,
+    svgpp::context_factories<ChildContextFactories>, svgpp::path_policy<svgpp::policy::path::minimal>,
+    svgpp::basic_shapes_policy<svgpp::policy::basic_shapes::all_to_path>>
     Traversal;
 } // namespace
 
