@@ -373,7 +373,23 @@ bool Drawing::read(const std::string& text, const std::string& name, std::string
         error = name + ": " + describe(geometry.errorNode) + ": " + geometry.error;
         return false;
     }
-    shapes_ = std::move(geometry.shapes);
+    shapes_.reserve(geometry.shapes.size());
+    for (const ShapeGeometry& read : geometry.shapes)
+    {
+        Shape& shape = shapes_.emplace_back(Shape{read.node, read.toDocument, {}});
+        shape.subpaths.reserve(read.subpaths.size());
+        for (const ReadSubpath& r : read.subpaths)
+        {
+            Subpath& subpath = shape.subpaths.emplace_back(Subpath{{}, r.closed});
+            subpath.segments.reserve(r.anchors.size());
+            for (const ReadAnchor& a : r.anchors)
+            {
+                subpath.segments.push_back(
+                    DocSegment{{a.p.x, a.p.y}, {a.in.x, a.in.y}, {a.out.x, a.out.y}, a.corner});
+            }
+        }
+    }
+    geometry.shapes.clear();
     for (xmlNode* skipped : geometry.skipped)
     {
         notices_.push_back(describe(skipped) + ": a nested viewport; left as it is");
@@ -382,7 +398,7 @@ bool Drawing::read(const std::string& text, const std::string& name, std::string
     placeable_.resize(shapes_.size());
     for (size_t i = 0; i < shapes_.size(); ++i)
     {
-        ShapeGeometry& shape = shapes_[i];
+        Shape& shape = shapes_[i];
         placeable_[i].assign(shape.subpaths.size(), true);
         for (const Subpath& s : shape.subpaths)
         {
@@ -458,7 +474,7 @@ bool Drawing::placeInto(Document& document, const std::vector<std::string>& ids,
     }
     for (size_t i = 0; i < shapes_.size(); ++i)
     {
-        const ShapeGeometry& shape = shapes_[i];
+        const Shape& shape = shapes_[i];
         const bool selected = wanted.empty() || hasIdWithin(shape.node, wanted);
         std::vector<std::pair<std::map<std::string, ArtTag>, std::map<std::string, std::string>>> data;
         if (hasAttribute(shape.node, kArtDataAttribute))
@@ -515,7 +531,7 @@ void Drawing::writeBack()
     }
     for (size_t i = 0; i < shapes_.size(); ++i)
     {
-        ShapeGeometry& shape = shapes_[i];
+        Shape& shape = shapes_[i];
         bool moved = false;
         bool retagged = false;
         for (const Placed* p : byShape[i])

@@ -14,6 +14,20 @@
 
 namespace standin::svg
 {
+struct Subpath
+{
+    std::vector<standin_api::DocSegment> segments;
+    bool closed = false;
+};
+
+// A path or basic shape: its subpaths in its own coordinates and the map to the document's.
+struct Shape
+{
+    xmlNode* node = nullptr;
+    Matrix toDocument;
+    std::vector<Subpath> subpaths;
+};
+
 // The attribute that keeps each art's tags and dictionary entries in the file.
 inline constexpr const char* kArtDataAttribute = "data-kestrin";
 // A host path holds at most this many anchors (its segment count is a signed 16-bit number).
@@ -54,7 +68,7 @@ public:
     // One line for each element or subpath left as it is (and why), in file order.
     const std::vector<std::string>& notices() const { return notices_; }
     const std::vector<Placed>& placed() const { return placed_; }
-    const std::vector<ShapeGeometry>& shapes() const { return shapes_; }
+    const std::vector<Shape>& shapes() const { return shapes_; }
     // How messages name an element: its tag with its id, or with its line.
     static std::string describe(const xmlNode* node);
 
@@ -79,7 +93,7 @@ private:
     };
     std::unique_ptr<xmlDoc, XmlDocDeleter> doc_;
     bool hadDeclaration_ = false;
-    std::vector<ShapeGeometry> shapes_;
+    std::vector<Shape> shapes_;
     // Per shape: whether each subpath may become art (false: refused, with a notice).
     std::vector<std::vector<bool>> placeable_;
     std::vector<Placed> placed_;

@@ -16,8 +16,8 @@ namespace standin::svg
 {
 namespace
 {
-using standin_api::DocPoint;
-using standin_api::DocSegment;
+using DocPoint = ReadPoint;
+using DocSegment = ReadAnchor;
 
 // Equal but for the rounding of an arc drawn back to its start (a circle's last quarter).
 bool closeTo(const DocPoint& a, const DocPoint& b)
@@ -96,16 +96,16 @@ public:
     {
         ensureSubpath();
         const DocPoint p{x, y};
-        current_.segments.push_back(DocSegment{p, p, p, true});
+        current_.anchors.push_back(DocSegment{p, p, p, true});
     }
 
     void path_cubic_bezier_to(double x1, double y1, double x2, double y2, double x, double y,
                               svgpp::tag::coordinate::absolute)
     {
         ensureSubpath();
-        current_.segments.back().out = DocPoint{x1, y1};
+        current_.anchors.back().out = DocPoint{x1, y1};
         const DocPoint p{x, y};
-        current_.segments.push_back(DocSegment{p, DocPoint{x2, y2}, p, true});
+        current_.anchors.push_back(DocSegment{p, DocPoint{x2, y2}, p, true});
     }
 
     void path_close_subpath()
@@ -116,7 +116,7 @@ public:
         }
         current_.closed = true;
         // A closing side drawn out to the start point ends on the first anchor: one anchor, not two.
-        auto& s = current_.segments;
+        auto& s = current_.anchors;
         if (s.size() > 1 && closeTo(s.back().p, s.front().p))
         {
             s.front().in = s.back().in;
@@ -139,8 +139,8 @@ public:
 private:
     void beginSubpath()
     {
-        current_ = Subpath{};
-        current_.segments.push_back(DocSegment{start_, start_, start_, true});
+        current_ = ReadSubpath{};
+        current_.anchors.push_back(DocSegment{start_, start_, start_, true});
         open_ = true;
     }
 
@@ -159,18 +159,18 @@ private:
         {
             return;
         }
-        for (DocSegment& s : current_.segments)
+        for (DocSegment& s : current_.anchors)
         {
             s.corner = !isSmooth(s);
         }
         subpaths_.push_back(std::move(current_));
-        current_ = Subpath{};
+        current_ = ReadSubpath{};
         open_ = false;
     }
 
     xmlNode* node_;
-    std::vector<Subpath> subpaths_;
-    Subpath current_;
+    std::vector<ReadSubpath> subpaths_;
+    ReadSubpath current_;
     DocPoint start_;
     bool open_ = false;
 };

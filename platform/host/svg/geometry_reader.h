@@ -2,7 +2,6 @@
 // shape with its subpaths in its own coordinates and the map from those to the document.
 #pragma once
 
-#include "platform/core/suites.h"
 #include "platform/host/svg/matrix.h"
 
 #include <libxml/tree.h>
@@ -12,9 +11,24 @@
 
 namespace standin::svg
 {
-struct Subpath
+// The reader's own plain types: its unit is slow to compile, so it depends on nothing that changes.
+struct ReadPoint
 {
-    std::vector<standin_api::DocSegment> segments;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+struct ReadAnchor
+{
+    ReadPoint p;
+    ReadPoint in;
+    ReadPoint out;
+    bool corner = true;
+};
+
+struct ReadSubpath
+{
+    std::vector<ReadAnchor> anchors;
     bool closed = false;
 };
 
@@ -23,7 +37,7 @@ struct ShapeGeometry
     xmlNode* node = nullptr;
     // The element's own coordinates to the document's (every ancestor's transform and its own).
     Matrix toDocument;
-    std::vector<Subpath> subpaths;
+    std::vector<ReadSubpath> subpaths;
 };
 
 struct GeometryRead

@@ -1,8 +1,6 @@
 // An affine map of the plane in SVG's order [a b c d e f]: x' = a x + c y + e, y' = b x + d y + f.
 #pragma once
 
-#include "platform/core/suites.h"
-
 #include <cmath>
 
 namespace standin::svg
@@ -24,9 +22,9 @@ struct Matrix
                       a * inner.e + c * inner.f + e, b * inner.e + d * inner.f + f};
     }
 
-    standin_api::DocPoint apply(const standin_api::DocPoint& p) const
+    template <class Point> Point apply(const Point& p) const
     {
-        return standin_api::DocPoint{a * p.x + c * p.y + e, b * p.x + d * p.y + f};
+        return Point{a * p.x + c * p.y + e, b * p.x + d * p.y + f};
     }
 
     double determinant() const { return a * d - b * c; }
