@@ -81,7 +81,9 @@ void SquareSession::noteShown()
     const auto& alerts = session_->host().alerts();
     for (; alertsSeen_ < alerts.size(); ++alertsSeen_)
     {
-        steps_.push_back("alert: \"" + alerts[alertsSeen_] + "\" (OK)");
+        std::string text = alerts[alertsSeen_];
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        steps_.push_back("alert: \"" + text + "\" (OK)");
     }
     const auto& showings = session_->host().dialogs().showings();
     for (; showingsSeen_ < showings.size(); ++showingsSeen_)

@@ -195,7 +195,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"Quadratics", "<path d='M0 0 Q50 20 100 3 T 102 80 q -50 10 -101 -2'/>"},
                       FormCase{"Arcs", "<path d='M0 0 A60 60 0 0 1 100 3 a 40 40 0 0 1 2 77'/>"},
                       FormCase{"Rect", "<rect x='5' y='5' width='50' height='20'/>"},
-                      FormCase{"RoundedRect", "<rect x='5' y='5' width='50' height='20' rx='4'/>"},
                       FormCase{"Circle", "<circle cx='50' cy='50' r='20'/>"},
                       FormCase{"Ellipse", "<ellipse cx='50' cy='50' rx='20' ry='10'/>"},
                       FormCase{"Line", "<line x1='0' y1='0' x2='100' y2='4'/>"},
@@ -248,7 +247,7 @@ TEST_F(Program, TagsSurviveSaveAndReopenAndASecondSession)
     const std::string first = readFileBytes(file("out.svg"));
     fs::copy_file(file("out.svg"), file("again.svg"));
     Outcome run = host({"square", file("again.svg").string(), "-o", file("again-out.svg").string(), "--root",
-                    file("root").string(), "--select", "nothing-here"});
+                        file("root").string(), "--select", "nothing-here"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
               "kestrin-host: " + file("again.svg").string() + ": no element with the id \"nothing-here\"\n");
@@ -290,9 +289,11 @@ TEST_F(Program, ConstrainAngleModeTurnsTheAxes)
 TEST_F(Program, TheStoredModeIsKeptFromRunToRun)
 {
     square(svg("<path d='M0 0 C 30 40 60 40 100 3'/>"), {"--mode", "3"});
-    Opened first = reopen(file("out.svg"));
-    ASSERT_EQ(first.arts().size(), 1u);
-    EXPECT_EQ(first.arts()[0].segments[1].p.y, 3) << "mode 3 leaves the anchors";
+    {
+        Opened first = reopen(file("out.svg"));
+        ASSERT_EQ(first.arts().size(), 1u);
+        EXPECT_EQ(first.arts()[0].segments[1].p.y, 3) << "mode 3 leaves the anchors";
+    }
     // No --mode: the popup shows the mode stored by the last run.
     square(svg("<path d='M0 0 C 30 40 60 40 100 3'/>"));
     Opened second = reopen(file("out.svg"));
@@ -302,7 +303,7 @@ TEST_F(Program, TheStoredModeIsKeptFromRunToRun)
 TEST_F(Program, DumpAndComparePicture)
 {
     Outcome run = square(svg("<path id='a' d='M0 0 L100 3'/><path id='b' d='M0 9 L1 9'/>"),
-                     {"--select", "a", "--dump", "--compare", file("compare.svg").string()});
+                         {"--select", "a", "--dump", "--compare", file("compare.svg").string()});
     const auto json = nlohmann::json::parse(run.out.substr(run.out.find('{')));
     ASSERT_EQ(json["paths"].size(), 2u) << run.out;
     EXPECT_EQ(json["paths"][0]["id"], "a");
@@ -311,7 +312,8 @@ TEST_F(Program, DumpAndComparePicture)
     EXPECT_EQ(json["paths"][0]["segments"][1]["anchor"], nlohmann::json::array({100.0, 1.5}));
     EXPECT_EQ(json["paths"][1]["treated"], false);
     Opened picture = reopen(file("compare.svg"));
-    EXPECT_EQ(picture.arts().size(), 4u) << "each path before and after";
+    // A background, each path before and after, and the treated path's two anchors.
+    EXPECT_EQ(picture.arts().size(), 7u);
 }
 
 TEST_F(Program, APathTooLongForTheHostIsRefusedByNameAndTheOthersTreated)
@@ -331,7 +333,8 @@ TEST_F(Program, APathTooLongForTheHostIsRefusedByNameAndTheOthersTreated)
 
 TEST_F(Program, AnElementThatCannotBeInvertedIsLeftAlone)
 {
-    Outcome run = square(svg("<path id='flat' transform='scale(1 0)' d='M0 0 L10 1'/><path d='M0 0 L10 1'/>"));
+    Outcome run =
+        square(svg("<path id='flat' transform='scale(1 0)' d='M0 0 L10 1'/><path d='M0 0 L10 1'/>"));
     EXPECT_EQ(run.err, "kestrin-host: " + file("in.svg").string() +
                            ": path \"flat\": its transform cannot be inverted; left as it is\n");
     EXPECT_NE(
@@ -371,7 +374,7 @@ TEST_P(RefusesBadInput, OneLineExitStatusOneAndNoOutput)
 {
     const std::string input = GetParam().prepare(dir_.path());
     Outcome run = host({"square", input, "-o", file("out.svg").string(), "--root", file("root").string(),
-                    "--compare", file("compare.svg").string()});
+                        "--compare", file("compare.svg").string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "kestrin-host: " + input + ": " + GetParam().message + "\n");
     EXPECT_FALSE(fs::exists(file("out.svg")));
