@@ -153,6 +153,12 @@ bool isOffline(CURLcode rc)
 // Runs the transfer on the worker and fills the state's outcome.
 void perform(InternetGET::State& state)
 {
+    if (state.network.offline)
+    {
+        state.failed = true;
+        state.errorText = std::string(kOffline) + " (the host has no network)";
+        return;
+    }
     CURL* curl = curl_easy_init();
     if (curl == nullptr)
     {

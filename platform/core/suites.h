@@ -524,7 +524,7 @@ protected:
 
 // ---- "Stand-in Network Suite" --------------------------------------------------------------
 inline constexpr const char* kNetworkSuite = "Stand-in Network Suite";
-inline constexpr int32_t kNetworkSuiteVersion = 1;
+inline constexpr int32_t kNetworkSuiteVersion = 2;
 
 // How the framework's HTTPS requests reach the network. Certificates and host names are always
 // verified: these settings can add a trust anchor and send a name to another address, never more.
@@ -546,6 +546,9 @@ struct NetworkSettings
     int64_t lowSpeedSeconds = 60;
     // Bytes accepted in one answer; a longer answer ends in an error.
     int64_t maxBodyBytes = int64_t{256} * 1024 * 1024;
+    // A host without a network: every request fails as an unreachable network does, before any
+    // name lookup or connection.
+    bool offline = false;
 };
 
 class NetworkSuite

@@ -22,6 +22,7 @@ struct ArtTag
 {
     std::string type;
     std::string value;
+    bool operator==(const ArtTag&) const = default;
 };
 
 // One art object of a document. Tests read and arrange it directly.

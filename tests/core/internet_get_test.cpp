@@ -345,6 +345,15 @@ TEST_F(InternetGetTest, UnreachableNetworkSaysOffline)
     }
 }
 
+TEST_F(InternetGetTest, AHostWithoutANetworkAnswersOfflineWithoutTryingTheAddress)
+{
+    // A name no server could resolve: only the host's setting can answer before a lookup.
+    host().networkSettings().offline = true;
+    Owner::Delivery d = fetch("https://kestrin-offline.invalid/x");
+    EXPECT_FALSE(d.answer);
+    EXPECT_EQ(d.text, "The Internet appears to be offline. (the host has no network)");
+}
+
 TEST_F(InternetGetTest, NoRequestWithoutAnAddressOrAHost)
 {
     EXPECT_EQ(owner_.get(""), nullptr);

@@ -1,0 +1,267 @@
+// kestrin-host: the stand-in host as a program. It runs one session of the host on a drawing with
+// the plug-ins of its Plug-ins folder loaded, and drives them only as a person would: menus, the
+// panel, its popup and its buttons.
+#include "platform/host/host.h"
+#include "platform/host/square_session.h"
+#include "platform/host/svg/drawing.h"
+#include "platform/host/svg/picture.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: kestrin-host square IN.svg -o OUT.svg [options]\n"
+    "\n"
+    "Opens IN.svg in the stand-in host with the Kestrin plug-in loaded, selects its paths, shows the\n"
+    "plug-in's panel, picks the mode and clicks \"Go\", saves the drawing to OUT.svg and quits.\n"
+    "Each subpath of each path or basic shape is one path; one user unit is one point.\n"
+    "\n"
+    "options:\n"
+    "  -o, --output OUT.svg     where the squared drawing goes (required)\n"
+    "  --mode 0..3              the mode picked in the panel's popup: 0 vertical and horizontal,\n"
+    "                           1 preferences constrain angle, 2 object's dominant axis,\n"
+    "                           3 just collapse control handles (default: the stored mode)\n"
+    "  --constrain-angle DEG    the host's constrain angle preference (used by mode 1)\n"
+    "  --select all|ID,ID,...   the paths to select: all (default), or the elements with these ids\n"
+    "                           and everything inside them\n"
+    "  --root DIR               the host's folder: preferences, plug-ins and the user's folders\n"
+    "                           (default: $XDG_DATA_HOME/kestrin-host or ~/.local/share/kestrin-host)\n"
+    "  --online                 let the plug-in reach the network (off by default: no connection\n"
+    "                           and no name lookup is made)\n"
+    "  --compare PICTURE.svg    also write a picture of the drawing before (light) and after (dark)\n"
+    "  --dump                   print the host document after the session as JSON\n"
+    "  -h, --help               this text\n"
+    "\n"
+    "exit status: 0 done, 1 the drawing or the session failed, 2 a wrong command line\n";
+
+struct Options
+{
+    fs::path input;
+    fs::path output;
+    std::optional<int> mode;
+    std::optional<double> constrainAngle;
+    std::vector<std::string> select;
+    fs::path root;
+    bool online = false;
+    std::optional<fs::path> compare;
+    bool dump = false;
+};
+
+[[noreturn]] void usageError(const std::string& message)
+{
+    std::cerr << "kestrin-host: " << message << " (see kestrin-host --help)\n";
+    std::exit(2);
+}
+
+[[noreturn]] void fail(const std::string& message)
+{
+    std::cerr << "kestrin-host: " << message << "\n";
+    std::exit(1);
+}
+
+double parseNumber(const std::string& text, const std::string& option)
+{
+    double value = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+        !std::isfinite(value))
+    {
+        usageError(option + " wants a number, not \"" + text + "\"");
+    }
+    return value;
+}
+
+fs::path defaultRoot()
+{
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/')
+    {
+        return fs::path(data) / "kestrin-host";
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
+    {
+        return fs::path(home) / ".local" / "share" / "kestrin-host";
+    }
+    fail("no home folder to keep the host's files in; give one with --root");
+}
+
+Options parse(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string& a : args)
+    {
+        if (a == "-h" || a == "--help")
+        {
+            std::cout << kUsage;
+            std::exit(0);
+        }
+    }
+    if (args.empty())
+    {
+        usageError("no command given");
+    }
+    if (args[0] != "square")
+    {
+        usageError("unknown command \"" + args[0] + "\"");
+    }
+    Options options;
+    std::vector<std::string> inputs;
+    for (size_t i = 1; i < args.size(); ++i)
+    {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string&
+        {
+            if (i + 1 >= args.size())
+            {
+                usageError(a + " wants a value");
+            }
+            return args[++i];
+        };
+        if (a == "-o" || a == "--output")
+        {
+            options.output = value();
+        }
+        else if (a == "--mode")
+        {
+            const std::string& v = value();
+            if (v.size() != 1 || v[0] < '0' || v[0] > '3')
+            {
+                usageError("--mode wants 0, 1, 2 or 3, not \"" + v + "\"");
+            }
+            options.mode = v[0] - '0';
+        }
+        else if (a == "--constrain-angle")
+        {
+            options.constrainAngle = parseNumber(value(), a);
+        }
+        else if (a == "--select")
+        {
+            const std::string& v = value();
+            options.select.clear();
+            if (v != "all")
+            {
+                std::stringstream list(v);
+                for (std::string id; std::getline(list, id, ',');)
+                {
+                    if (id.empty())
+                    {
+                        usageError("--select wants all or ids separated by commas, not \"" + v + "\"");
+                    }
+                    options.select.push_back(id);
+                }
+                if (options.select.empty())
+                {
+                    usageError("--select wants all or ids separated by commas");
+                }
+            }
+        }
+        else if (a == "--root")
+        {
+            options.root = value();
+        }
+        else if (a == "--online")
+        {
+            options.online = true;
+        }
+        else if (a == "--compare")
+        {
+            options.compare = fs::path(value());
+        }
+        else if (a == "--dump")
+        {
+            options.dump = true;
+        }
+        else if (a.size() > 1 && a[0] == '-')
+        {
+            usageError("unknown option " + a);
+        }
+        else
+        {
+            inputs.push_back(a);
+        }
+    }
+    if (inputs.size() != 1)
+    {
+        usageError(inputs.empty() ? "no drawing given" : "one drawing at a time");
+    }
+    options.input = inputs[0];
+    if (options.output.empty())
+    {
+        usageError("no output given (-o OUT.svg)");
+    }
+    if (options.root.empty())
+    {
+        options.root = defaultRoot();
+    }
+    return options;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = parse(argc, argv);
+
+    std::string error;
+    std::unique_ptr<standin::svg::Drawing> drawing = standin::svg::Drawing::open(options.input, error);
+    if (!drawing)
+    {
+        fail(error);
+    }
+    for (const std::string& notice : drawing->notices())
+    {
+        std::cerr << "kestrin-host: " << options.input.string() << ": " << notice << "\n";
+    }
+
+    standin::SquareSession::Settings settings;
+    settings.root = options.root;
+    settings.module = KESTRIN_MODULE_FILE;
+    settings.online = options.online;
+    settings.mode = options.mode;
+    settings.constrainAngle = options.constrainAngle;
+    standin::SquareSession session(settings);
+    if (!session.start(error))
+    {
+        fail(error);
+    }
+    standin::Document& document = session.openDocument(options.input.filename().string());
+    if (!drawing->placeInto(document, options.select, error))
+    {
+        fail(options.input.string() + ": " + error);
+    }
+    if (!session.square(error))
+    {
+        fail(error);
+    }
+    if (!drawing->save(options.output, error))
+    {
+        fail(error);
+    }
+    if (options.compare &&
+        !standin::svg::writeFileReplacing(*options.compare, standin::svg::comparePicture(*drawing), error))
+    {
+        fail(error);
+    }
+    // The document goes with the host: what is printed about it is taken before the host quits.
+    const std::string summary = session.summary(document);
+    const std::string json = options.dump ? standin::svg::documentJson(*drawing) : std::string();
+    session.quit();
+
+    std::cout << session.transcript();
+    std::cout << "saved " << options.output.string() << "\n";
+    if (options.compare)
+    {
+        std::cout << "compare picture " << options.compare->string() << "\n";
+    }
+    std::cout << summary << json;
+    return 0;
+}

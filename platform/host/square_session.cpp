@@ -1,0 +1,251 @@
+#include "platform/host/square_session.h"
+
+#include "platform/host/documents.h"
+#include "platform/host/user_actions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+namespace standin
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr const char* kPluginName = "Kestrin";
+constexpr const char* kPanelTitle = "Kestrin";
+constexpr const char* kPanelMenuGroup = "Tool Palettes";
+constexpr const char* kUpdateDialogTitle = "Update Kestrin";
+
+std::string fileBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Puts the module into the Plug-ins folder as a new file renamed into place, unless the same bytes
+// are there already.
+bool install(const fs::path& module, const fs::path& folder, std::string& error)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(module, ec))
+    {
+        error = "the plug-in " + module.string() + " is missing; build it first";
+        return false;
+    }
+    const fs::path target = folder / module.filename();
+    const std::string bytes = fileBytes(module);
+    if (fs::is_regular_file(target, ec) && fileBytes(target) == bytes)
+    {
+        return true;
+    }
+    const fs::path temporary = folder / ("." + module.filename().string() + ".installing");
+    fs::remove(temporary, ec);
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush())
+        {
+            fs::remove(temporary, ec);
+            error = "cannot install the plug-in into " + folder.string();
+            return false;
+        }
+    }
+    fs::rename(temporary, target, ec);
+    if (ec)
+    {
+        fs::remove(temporary, ec);
+        error = "cannot install the plug-in into " + folder.string();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+SquareSession::SquareSession(Settings settings) : settings_(std::move(settings)) {}
+
+SquareSession::~SquareSession() = default;
+
+void SquareSession::noteShown()
+{
+    const auto& alerts = session_->host().alerts();
+    for (; alertsSeen_ < alerts.size(); ++alertsSeen_)
+    {
+        std::string text = alerts[alertsSeen_];
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        steps_.push_back("alert: \"" + text + "\" (OK)");
+    }
+    const auto& showings = session_->host().dialogs().showings();
+    for (; showingsSeen_ < showings.size(); ++showingsSeen_)
+    {
+        std::string line = "dialog \"" + showings[showingsSeen_].title + "\"";
+        for (const std::string& entry : showings[showingsSeen_].log)
+        {
+            line += "; " + entry;
+        }
+        steps_.push_back(line);
+    }
+}
+
+bool SquareSession::start(std::string& error)
+{
+    std::error_code ec;
+    fs::create_directories(settings_.root, ec);
+    if (ec)
+    {
+        error = "cannot make the host's folder " + settings_.root.string();
+        return false;
+    }
+    session_ = std::make_unique<Session>(settings_.root);
+    Host& host = session_->host();
+    if (!install(settings_.module, session_->pluginsFolder(), error))
+    {
+        return false;
+    }
+    host.networkSettings().offline = !settings_.online;
+    if (settings_.constrainAngle)
+    {
+        host.putRealPref("", "constrain/angle", *settings_.constrainAngle);
+    }
+    // The scripted user answers the update dialog, whenever it comes, with "Not Now".
+    for (int i = 0; i < 4; ++i)
+    {
+        host.dialogs().scriptFor(kUpdateDialogTitle, {user::click("Not Now")});
+    }
+    session_->start();
+    const auto names = session_->loader().pluginNames();
+    if (std::find(names.begin(), names.end(), kPluginName) == names.end())
+    {
+        const auto& log = host.logLines();
+        error = std::string("the plug-in did not load") + (log.empty() ? "" : ": " + log.back());
+        return false;
+    }
+    steps_.push_back("host started under " + settings_.root.string() + " with the plug-in " + kPluginName +
+                     (settings_.online ? "" : " (no network)"));
+    noteShown();
+    return true;
+}
+
+Document& SquareSession::openDocument(const std::string& name)
+{
+    Document& document = session_->openDocument(name);
+    steps_.push_back("opened " + name);
+    return document;
+}
+
+bool SquareSession::square(std::string& error)
+{
+    Host& host = session_->host();
+    const auto panel = host.panels().find(kPanelTitle);
+    if (!panel)
+    {
+        error = "the plug-in has no panel \"" + std::string(kPanelTitle) + "\"";
+        return false;
+    }
+    if (!panel->shown)
+    {
+        if (!session_->chooseMenuItem(kPanelMenuGroup, kPanelTitle))
+        {
+            error = std::string("no menu item \"") + kPanelTitle + "\" in \"" + kPanelMenuGroup + "\"";
+            return false;
+        }
+        steps_.push_back(std::string("chose ") + kPanelMenuGroup + " > " + kPanelTitle + ": the panel shows");
+    }
+    if (settings_.mode)
+    {
+        if (!host.panels().pickAt(kPanelTitle, *settings_.mode))
+        {
+            error = "could not pick mode " + std::to_string(*settings_.mode) + " in the panel's popup";
+            return false;
+        }
+        steps_.push_back("picked mode " + std::to_string(*settings_.mode) + " in the panel's popup");
+    }
+    if (!host.panels().click(kPanelTitle, "Go"))
+    {
+        error = "could not click \"Go\" in the panel";
+        return false;
+    }
+    steps_.push_back("clicked \"Go\"");
+    // An update check the click may have started answers on the main thread: wait until the host
+    // stays idle for a moment (longer with a network, where an answer takes its time).
+    const auto idle = std::chrono::milliseconds(settings_.online ? 2000 : 200);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(settings_.online ? 60 : 5);
+    while (std::chrono::steady_clock::now() < limit && host.loop().runOnce(idle))
+    {
+    }
+    noteShown();
+    return true;
+}
+
+void SquareSession::quit()
+{
+    if (session_)
+    {
+        session_->quit();
+        noteShown();
+        steps_.push_back("host quit");
+    }
+}
+
+std::string SquareSession::transcript() const
+{
+    std::string out;
+    for (const std::string& step : steps_)
+    {
+        out += step + "\n";
+    }
+    return out;
+}
+
+std::string SquareSession::summary(const Document& document)
+{
+    size_t paths = 0;
+    size_t selected = 0;
+    size_t treated = 0;
+    size_t tagged = 0;
+    std::set<std::pair<std::string, std::string>> tags;
+    for (const HostArt& art : document.arts())
+    {
+        if (art.kind != standin_api::kDocArtPath)
+        {
+            continue;
+        }
+        ++paths;
+        selected += art.selected ? 1 : 0;
+        treated += art.segmentWrites > 0 ? 1 : 0;
+        if (art.tagCalls > 0)
+        {
+            ++tagged;
+            for (const auto& [name, tag] : art.tags)
+            {
+                tags.insert({name, tag.value});
+            }
+        }
+    }
+    std::ostringstream out;
+    out << "paths: " << paths << ", selected: " << selected << ", treated: " << treated
+        << ", tagged: " << tagged << "\n";
+    for (const auto& [name, value] : tags)
+    {
+        out << "tag " << name << " = \"" << value << "\"";
+        double radians = 0.0;
+        const auto result = std::from_chars(value.data(), value.data() + value.size(), radians);
+        if (result.ec == std::errc() && result.ptr == value.data() + value.size())
+        {
+            out << ": applied angle " << radians * 180.0 / std::numbers::pi << " degrees";
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+} // namespace standin

@@ -1,0 +1,705 @@
+#include "platform/host/svg/drawing.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace standin::svg
+{
+namespace
+{
+using standin_api::DocPoint;
+using standin_api::DocSegment;
+
+constexpr const char* kSvgNamespace = "http://www.w3.org/2000/svg";
+
+std::string attribute(const xmlNode* node, const char* name)
+{
+    xmlChar* value = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>(name));
+    if (value == nullptr)
+    {
+        return {};
+    }
+    std::string text(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text;
+}
+
+bool hasAttribute(const xmlNode* node, const char* name)
+{
+    return xmlHasNsProp(node, reinterpret_cast<const xmlChar*>(name), nullptr) != nullptr;
+}
+
+void setAttribute(xmlNode* node, const char* name, const std::string& value)
+{
+    xmlSetNsProp(node, nullptr, reinterpret_cast<const xmlChar*>(name),
+                 reinterpret_cast<const xmlChar*>(value.c_str()));
+}
+
+void removeAttribute(xmlNode* node, const char* name)
+{
+    if (xmlAttr* a = xmlHasNsProp(node, reinterpret_cast<const xmlChar*>(name), nullptr))
+    {
+        xmlRemoveProp(a);
+    }
+}
+
+std::string elementName(const xmlNode* node)
+{
+    return node != nullptr && node->name != nullptr ? reinterpret_cast<const char*>(node->name) : "";
+}
+
+bool finite(const DocPoint& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+bool allFinite(const std::vector<DocSegment>& segments)
+{
+    return std::all_of(segments.begin(), segments.end(),
+                       [](const DocSegment& s) { return finite(s.p) && finite(s.in) && finite(s.out); });
+}
+
+bool sameSegments(const std::vector<DocSegment>& a, const std::vector<DocSegment>& b)
+{
+    if (a.size() != b.size())
+    {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        const DocSegment& s = a[i];
+        const DocSegment& t = b[i];
+        if (s.p.x != t.p.x || s.p.y != t.p.y || s.in.x != t.in.x || s.in.y != t.in.y || s.out.x != t.out.x ||
+            s.out.y != t.out.y)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+DocSegment mapped(const Matrix& m, const DocSegment& s)
+{
+    return DocSegment{m.apply(s.p), m.apply(s.in), m.apply(s.out), s.corner};
+}
+
+// The first parser message, kept instead of libxml2's own printing.
+void keepFirstError(void* userData, xmlErrorPtr error)
+{
+    auto* message = static_cast<std::string*>(userData);
+    if (!message->empty() || error == nullptr || error->level < XML_ERR_ERROR)
+    {
+        return;
+    }
+    std::string text = error->message != nullptr ? error->message : "unreadable XML";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+    {
+        text.pop_back();
+    }
+    *message = text + " (line " + std::to_string(error->line) + ")";
+}
+
+// The attributes that give a basic shape its geometry; a shape rewritten as a path drops them.
+const std::set<std::string>& geometryAttributes(const std::string& element)
+{
+    static const std::map<std::string, std::set<std::string>> table = {
+        {"rect", {"x", "y", "width", "height", "rx", "ry"}},
+        {"circle", {"cx", "cy", "r"}},
+        {"ellipse", {"cx", "cy", "rx", "ry"}},
+        {"line", {"x1", "y1", "x2", "y2"}},
+        {"polyline", {"points"}},
+        {"polygon", {"points"}},
+        {"path", {}},
+    };
+    static const std::set<std::string> none;
+    const auto it = table.find(element);
+    return it != table.end() ? it->second : none;
+}
+
+void appendNumber(std::string& out, double value)
+{
+    std::array<char, 32> buffer;
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    out.append(buffer.data(), result.ptr);
+}
+
+void appendPoint(std::string& out, const DocPoint& p)
+{
+    out += ' ';
+    appendNumber(out, p.x);
+    out += ' ';
+    appendNumber(out, p.y);
+}
+
+bool straight(const DocSegment& from, const DocSegment& to)
+{
+    return from.out.x == from.p.x && from.out.y == from.p.y && to.in.x == to.p.x && to.in.y == to.p.y;
+}
+
+void appendSide(std::string& out, const DocSegment& from, const DocSegment& to)
+{
+    if (straight(from, to))
+    {
+        out += " L";
+        appendPoint(out, to.p);
+        return;
+    }
+    out += " C";
+    appendPoint(out, from.out);
+    appendPoint(out, to.in);
+    appendPoint(out, to.p);
+}
+
+nlohmann::json artData(const std::map<std::string, ArtTag>& tags,
+                       const std::map<std::string, std::string>& dictionary)
+{
+    nlohmann::json entry = nlohmann::json::object();
+    if (!tags.empty())
+    {
+        nlohmann::json t = nlohmann::json::object();
+        for (const auto& [name, tag] : tags)
+        {
+            t[name] = {{"type", tag.type}, {"value", tag.value}};
+        }
+        entry["tags"] = t;
+    }
+    if (!dictionary.empty())
+    {
+        entry["dictionary"] = dictionary;
+    }
+    return entry;
+}
+
+// Reads the art data of one element: one entry per subpath. False when it is not in that form.
+bool readArtData(
+    const std::string& text, size_t subpaths,
+    std::vector<std::pair<std::map<std::string, ArtTag>, std::map<std::string, std::string>>>& out)
+{
+    const nlohmann::json data = nlohmann::json::parse(text, nullptr, false);
+    if (data.is_discarded() || !data.is_array() || data.size() > subpaths)
+    {
+        return false;
+    }
+    out.assign(subpaths, {});
+    for (size_t i = 0; i < data.size(); ++i)
+    {
+        const nlohmann::json& entry = data[i];
+        if (!entry.is_object())
+        {
+            return false;
+        }
+        if (const auto tags = entry.find("tags"); tags != entry.end())
+        {
+            if (!tags->is_object())
+            {
+                return false;
+            }
+            for (const auto& [name, tag] : tags->items())
+            {
+                if (!tag.is_object() || !tag.contains("type") || !tag.contains("value") ||
+                    !tag["type"].is_string() || !tag["value"].is_string())
+                {
+                    return false;
+                }
+                out[i].first[name] = ArtTag{tag["type"].get<std::string>(), tag["value"].get<std::string>()};
+            }
+        }
+        if (const auto dictionary = entry.find("dictionary"); dictionary != entry.end())
+        {
+            if (!dictionary->is_object())
+            {
+                return false;
+            }
+            for (const auto& [key, value] : dictionary->items())
+            {
+                if (!value.is_string())
+                {
+                    return false;
+                }
+                out[i].second[key] = value.get<std::string>();
+            }
+        }
+    }
+    return true;
+}
+
+bool hasIdWithin(const xmlNode* node, const std::set<std::string>& ids)
+{
+    for (; node != nullptr && node->type == XML_ELEMENT_NODE; node = node->parent)
+    {
+        if (hasAttribute(node, "id") && ids.count(attribute(node, "id")) != 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void collectIds(const xmlNode* node, std::set<std::string>& out)
+{
+    for (; node != nullptr; node = node->next)
+    {
+        if (node->type == XML_ELEMENT_NODE)
+        {
+            if (hasAttribute(node, "id"))
+            {
+                out.insert(attribute(node, "id"));
+            }
+            collectIds(node->children, out);
+        }
+    }
+}
+} // namespace
+
+void Drawing::XmlDocDeleter::operator()(xmlDoc* doc) const
+{
+    xmlFreeDoc(doc);
+}
+
+Drawing::~Drawing() = default;
+
+std::string Drawing::describe(const xmlNode* node)
+{
+    if (node == nullptr)
+    {
+        return "the drawing";
+    }
+    const std::string name = elementName(node);
+    if (hasAttribute(node, "id"))
+    {
+        return name + " \"" + attribute(node, "id") + "\"";
+    }
+    return name + " on line " + std::to_string(xmlGetLineNo(node));
+}
+
+std::unique_ptr<Drawing> Drawing::open(const std::filesystem::path& file, std::string& error)
+{
+    const std::string name = file.string();
+    struct stat info
+    {
+    };
+    if (::stat(file.c_str(), &info) != 0)
+    {
+        error = name + ": no such file";
+        return nullptr;
+    }
+    if (S_ISDIR(info.st_mode))
+    {
+        error = name + ": is a folder, not a drawing";
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        error = name + ": is not a regular file";
+        return nullptr;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+    {
+        error = name + ": cannot be read";
+        return nullptr;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad())
+    {
+        error = name + ": cannot be read";
+        return nullptr;
+    }
+    return fromText(bytes.str(), name, error);
+}
+
+std::unique_ptr<Drawing> Drawing::fromText(const std::string& text, const std::string& name,
+                                           std::string& error)
+{
+    std::unique_ptr<Drawing> drawing(new Drawing());
+    if (!drawing->read(text, name, error))
+    {
+        return nullptr;
+    }
+    return drawing;
+}
+
+bool Drawing::read(const std::string& text, const std::string& name, std::string& error)
+{
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+    {
+        error = name + ": is empty";
+        return false;
+    }
+    if (text.size() > static_cast<size_t>(INT32_MAX))
+    {
+        error = name + ": is too large";
+        return false;
+    }
+    // No network, no external DTD or entity, entities left as references, the parser's limits on.
+    std::string parseError;
+    xmlSetStructuredErrorFunc(&parseError, &keepFirstError);
+    doc_.reset(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET));
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    if (!doc_ || !parseError.empty())
+    {
+        error = name + ": not readable XML: " + (parseError.empty() ? "unreadable XML" : parseError);
+        return false;
+    }
+    hadDeclaration_ = text.compare(text.find_first_not_of(" \t\r\n\xEF\xBB\xBF"), 5, "<?xml") == 0;
+    xmlNode* root = xmlDocGetRootElement(doc_.get());
+    if (root == nullptr || elementName(root) != "svg" || root->ns == nullptr ||
+        std::string(reinterpret_cast<const char*>(root->ns->href)) != kSvgNamespace)
+    {
+        error = name + ": not an SVG drawing (the root is not an svg element in the SVG namespace)";
+        return false;
+    }
+
+    GeometryRead geometry = readGeometry(root);
+    if (!geometry.error.empty())
+    {
+        error = name + ": " + describe(geometry.errorNode) + ": " + geometry.error;
+        return false;
+    }
+    shapes_.reserve(geometry.shapes.size());
+    for (const ShapeGeometry& read : geometry.shapes)
+    {
+        Shape& shape = shapes_.emplace_back(Shape{read.node, read.toDocument, {}});
+        shape.subpaths.reserve(read.subpaths.size());
+        for (const ReadSubpath& r : read.subpaths)
+        {
+            Subpath& subpath = shape.subpaths.emplace_back(Subpath{{}, r.closed});
+            subpath.segments.reserve(r.anchors.size());
+            for (const ReadAnchor& a : r.anchors)
+            {
+                subpath.segments.push_back(
+                    DocSegment{{a.p.x, a.p.y}, {a.in.x, a.in.y}, {a.out.x, a.out.y}, a.corner});
+            }
+        }
+    }
+    geometry.shapes.clear();
+    for (xmlNode* skipped : geometry.skipped)
+    {
+        notices_.push_back(describe(skipped) + ": a nested viewport; left as it is");
+    }
+
+    placeable_.resize(shapes_.size());
+    for (size_t i = 0; i < shapes_.size(); ++i)
+    {
+        Shape& shape = shapes_[i];
+        placeable_[i].assign(shape.subpaths.size(), true);
+        for (const Subpath& s : shape.subpaths)
+        {
+            if (!allFinite(s.segments))
+            {
+                error = name + ": " + describe(shape.node) + ": a number that is not finite or out of range";
+                return false;
+            }
+        }
+        Matrix inverse;
+        if (!shape.toDocument.isFinite())
+        {
+            error = name + ": " + describe(shape.node) + ": a transform that is not finite or out of range";
+            return false;
+        }
+        if (!shape.toDocument.inverse(inverse))
+        {
+            notices_.push_back(describe(shape.node) + ": its transform cannot be inverted; left as it is");
+            placeable_[i].assign(shape.subpaths.size(), false);
+            continue;
+        }
+        for (size_t k = 0; k < shape.subpaths.size(); ++k)
+        {
+            const Subpath& s = shape.subpaths[k];
+            for (const DocSegment& segment : s.segments)
+            {
+                if (!allFinite({mapped(shape.toDocument, segment)}))
+                {
+                    error = name + ": " + describe(shape.node) +
+                            ": a coordinate out of range after its transform";
+                    return false;
+                }
+            }
+            if (s.segments.size() > kMaxAnchors)
+            {
+                notices_.push_back(
+                    describe(shape.node) +
+                    (shape.subpaths.size() > 1 ? " (subpath " + std::to_string(k + 1) + ")" : "") + ": " +
+                    std::to_string(s.segments.size()) + " anchors, more than a path holds (" +
+                    std::to_string(kMaxAnchors) + "); left as it is");
+                placeable_[i][k] = false;
+            }
+        }
+        if (hasAttribute(shape.node, kArtDataAttribute))
+        {
+            std::vector<std::pair<std::map<std::string, ArtTag>, std::map<std::string, std::string>>> data;
+            if (!readArtData(attribute(shape.node, kArtDataAttribute), shape.subpaths.size(), data))
+            {
+                error = name + ": " + describe(shape.node) + ": its " + kArtDataAttribute +
+                        " attribute is not readable";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Drawing::placeInto(Document& document, const std::vector<std::string>& ids, std::string& error)
+{
+    const std::set<std::string> wanted(ids.begin(), ids.end());
+    if (!wanted.empty())
+    {
+        std::set<std::string> present;
+        collectIds(xmlDocGetRootElement(doc_.get()), present);
+        for (const std::string& id : wanted)
+        {
+            if (present.count(id) == 0)
+            {
+                error = "no element with the id \"" + id + "\"";
+                return false;
+            }
+        }
+    }
+    for (size_t i = 0; i < shapes_.size(); ++i)
+    {
+        const Shape& shape = shapes_[i];
+        const bool selected = wanted.empty() || hasIdWithin(shape.node, wanted);
+        std::vector<std::pair<std::map<std::string, ArtTag>, std::map<std::string, std::string>>> data;
+        if (hasAttribute(shape.node, kArtDataAttribute))
+        {
+            readArtData(attribute(shape.node, kArtDataAttribute), shape.subpaths.size(), data);
+        }
+        for (size_t k = 0; k < shape.subpaths.size(); ++k)
+        {
+            if (!placeable_[i][k])
+            {
+                continue;
+            }
+            const Subpath& s = shape.subpaths[k];
+            std::vector<DocSegment> segments;
+            segments.reserve(s.segments.size());
+            for (const DocSegment& segment : s.segments)
+            {
+                segments.push_back(mapped(shape.toDocument, segment));
+            }
+            HostArt& art = document.addPath(segments, s.closed, selected);
+            if (k < data.size())
+            {
+                art.tags = data[k].first;
+                art.dictionary = data[k].second;
+            }
+            placed_.push_back(
+                Placed{&art, i, k, segments, std::move(segments), s.closed, art.tags, art.dictionary});
+        }
+    }
+    return true;
+}
+
+bool Drawing::geometryChanged(const Placed& placed)
+{
+    return placed.art->closed != placed.closedBefore || !sameSegments(placed.art->segments, placed.before);
+}
+
+bool Drawing::treated(const Placed& placed)
+{
+    return placed.art->segmentWrites > 0 || placed.art->tagCalls > 0;
+}
+
+void Drawing::writeBack()
+{
+    // The placed art of each shape, by subpath.
+    std::vector<std::vector<const Placed*>> byShape(shapes_.size());
+    for (size_t i = 0; i < shapes_.size(); ++i)
+    {
+        byShape[i].assign(shapes_[i].subpaths.size(), nullptr);
+    }
+    for (const Placed& p : placed_)
+    {
+        byShape[p.shape][p.subpath] = &p;
+    }
+    for (size_t i = 0; i < shapes_.size(); ++i)
+    {
+        Shape& shape = shapes_[i];
+        bool moved = false;
+        bool retagged = false;
+        for (const Placed* p : byShape[i])
+        {
+            if (p != nullptr)
+            {
+                moved = moved || geometryChanged(*p);
+                retagged =
+                    retagged || p->art->tags != p->tagsBefore || p->art->dictionary != p->dictionaryBefore;
+            }
+        }
+        if (moved)
+        {
+            Matrix toOwn;
+            shape.toDocument.inverse(toOwn);
+            std::vector<Subpath> own = shape.subpaths;
+            for (size_t k = 0; k < own.size(); ++k)
+            {
+                const Placed* p = byShape[i][k];
+                if (p == nullptr || !geometryChanged(*p))
+                {
+                    continue;
+                }
+                own[k].closed = p->art->closed;
+                own[k].segments.clear();
+                for (const DocSegment& segment : p->art->segments)
+                {
+                    own[k].segments.push_back(mapped(toOwn, segment));
+                }
+            }
+            const std::string element = elementName(shape.node);
+            if (element != "path")
+            {
+                for (const std::string& a : geometryAttributes(element))
+                {
+                    removeAttribute(shape.node, a.c_str());
+                }
+                xmlNodeSetName(shape.node, reinterpret_cast<const xmlChar*>("path"));
+            }
+            setAttribute(shape.node, "d", pathData(own));
+            // What the file now holds is what a later save compares against.
+            shape.subpaths = std::move(own);
+        }
+        if (retagged)
+        {
+            nlohmann::json data = nlohmann::json::array();
+            bool any = false;
+            for (const Placed* p : byShape[i])
+            {
+                data.push_back(p != nullptr ? artData(p->art->tags, p->art->dictionary)
+                                            : nlohmann::json::object());
+                any = any || (p != nullptr && (!p->art->tags.empty() || !p->art->dictionary.empty()));
+            }
+            if (any)
+            {
+                setAttribute(shape.node, kArtDataAttribute, data.dump());
+            }
+            else
+            {
+                removeAttribute(shape.node, kArtDataAttribute);
+            }
+        }
+    }
+    for (Placed& p : placed_)
+    {
+        p.before = p.art->segments;
+        p.closedBefore = p.art->closed;
+        p.tagsBefore = p.art->tags;
+        p.dictionaryBefore = p.art->dictionary;
+    }
+}
+
+std::string Drawing::text()
+{
+    writeBack();
+    xmlBufferPtr buffer = xmlBufferCreate();
+    const char* encoding =
+        doc_->encoding != nullptr ? reinterpret_cast<const char*>(doc_->encoding) : nullptr;
+    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, encoding, hadDeclaration_ ? 0 : XML_SAVE_NO_DECL);
+    std::string out;
+    if (save != nullptr)
+    {
+        xmlSaveDoc(save, doc_.get());
+        xmlSaveClose(save);
+        out.assign(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    }
+    xmlBufferFree(buffer);
+    return out;
+}
+
+bool Drawing::save(const std::filesystem::path& file, std::string& error)
+{
+    const std::string content = text();
+    if (content.empty())
+    {
+        error = file.string() + ": the drawing could not be written";
+        return false;
+    }
+    return writeFileReplacing(file, content, error);
+}
+
+std::string pathData(const std::vector<Subpath>& subpaths)
+{
+    std::string out;
+    for (const Subpath& s : subpaths)
+    {
+        if (s.segments.empty())
+        {
+            continue;
+        }
+        if (!out.empty())
+        {
+            out += ' ';
+        }
+        out += 'M';
+        appendPoint(out, s.segments.front().p);
+        for (size_t i = 1; i < s.segments.size(); ++i)
+        {
+            appendSide(out, s.segments[i - 1], s.segments[i]);
+        }
+        if (s.closed)
+        {
+            // A curved closing side is drawn out to the start; a straight one is the close itself.
+            if (s.segments.size() > 1 && !straight(s.segments.back(), s.segments.front()))
+            {
+                appendSide(out, s.segments.back(), s.segments.front());
+            }
+            out += " Z";
+        }
+    }
+    return out;
+}
+
+bool writeFileReplacing(const std::filesystem::path& file, const std::string& text, std::string& error)
+{
+    const std::filesystem::path folder =
+        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+    {
+        error = file.string() + ": cannot write in its folder";
+        return false;
+    }
+    const char* data = text.data();
+    size_t left = text.size();
+    bool ok = true;
+    while (left > 0)
+    {
+        const ssize_t n = ::write(fd, data, left);
+        if (n <= 0)
+        {
+            ok = false;
+            break;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ok = ok && ::fchmod(fd, 0666 & ~mask) == 0 && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && std::rename(pattern.c_str(), file.c_str()) == 0)
+    {
+        return true;
+    }
+    ::unlink(pattern.c_str());
+    error = file.string() + ": cannot be written";
+    return false;
+}
+} // namespace standin::svg

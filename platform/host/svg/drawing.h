@@ -1,0 +1,109 @@
+// A drawing file opened as a host document: each subpath of each path or basic shape becomes one
+// path art; saving edits the parsed XML tree in place, so that only the elements whose art changed
+// get new geometry and everything else in the file stays as it was.
+#pragma once
+
+#include "platform/host/documents.h"
+#include "platform/host/svg/geometry_reader.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace standin::svg
+{
+struct Subpath
+{
+    std::vector<standin_api::DocSegment> segments;
+    bool closed = false;
+};
+
+// A path or basic shape: its subpaths in its own coordinates and the map to the document's.
+struct Shape
+{
+    xmlNode* node = nullptr;
+    Matrix toDocument;
+    std::vector<Subpath> subpaths;
+};
+
+// The attribute that keeps each art's tags and dictionary entries in the file.
+inline constexpr const char* kArtDataAttribute = "data-kestrin";
+// A host path holds at most this many anchors (its segment count is a signed 16-bit number).
+inline constexpr size_t kMaxAnchors = 32767;
+
+class Drawing
+{
+public:
+    // One path art placed from the drawing, with its geometry when it was placed.
+    struct Placed
+    {
+        HostArt* art = nullptr;
+        size_t shape = 0;   // index into shapes()
+        size_t subpath = 0; // index into the shape's subpaths
+        // As read from the file, and as last written (what a change is measured against).
+        std::vector<standin_api::DocSegment> original;
+        std::vector<standin_api::DocSegment> before;
+        bool closedBefore = false;
+        std::map<std::string, ArtTag> tagsBefore;
+        std::map<std::string, std::string> dictionaryBefore;
+    };
+
+    ~Drawing();
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+
+    // Reads the file; null with a one-line reason in `error` when it is not a drawing this host reads.
+    static std::unique_ptr<Drawing> open(const std::filesystem::path& file, std::string& error);
+    // The same from text in memory; `name` stands for the file in messages.
+    static std::unique_ptr<Drawing> fromText(const std::string& text, const std::string& name,
+                                             std::string& error);
+
+    // Adds every readable subpath to the document as path art, in file order. Selects all of them
+    // when `ids` is empty, otherwise those of elements that have, or lie inside an element that
+    // has, one of the ids. False with `error` when an id names no element of the drawing.
+    bool placeInto(Document& document, const std::vector<std::string>& ids, std::string& error);
+
+    // One line for each element or subpath left as it is (and why), in file order.
+    const std::vector<std::string>& notices() const { return notices_; }
+    const std::vector<Placed>& placed() const { return placed_; }
+    const std::vector<Shape>& shapes() const { return shapes_; }
+    // How messages name an element: its tag with its id, or with its line.
+    static std::string describe(const xmlNode* node);
+
+    // True when the art's geometry differs from what was last read or written.
+    static bool geometryChanged(const Placed& placed);
+    // True when the plug-in wrote the art's segments or tagged it while it was open.
+    static bool treated(const Placed& placed);
+
+    // Writes the placed art back into the tree and returns the whole file's text.
+    std::string text();
+    // The same text through a temporary file in the target's folder, renamed over the target.
+    bool save(const std::filesystem::path& file, std::string& error);
+
+private:
+    Drawing() = default;
+    bool read(const std::string& text, const std::string& name, std::string& error);
+    void writeBack();
+
+    struct XmlDocDeleter
+    {
+        void operator()(xmlDoc* doc) const;
+    };
+    std::unique_ptr<xmlDoc, XmlDocDeleter> doc_;
+    bool hadDeclaration_ = false;
+    std::vector<Shape> shapes_;
+    // Per shape: whether each subpath may become art (false: refused, with a notice).
+    std::vector<std::vector<bool>> placeable_;
+    std::vector<Placed> placed_;
+    std::vector<std::string> notices_;
+};
+
+// Path data for subpaths, numbers written as the shortest text that reads back to the same double.
+std::string pathData(const std::vector<Subpath>& subpaths);
+
+// Writes the whole text to a new file in the target's folder and renames it over the target;
+// on failure the temporary file is removed and the target is left as it was.
+bool writeFileReplacing(const std::filesystem::path& file, const std::string& text, std::string& error);
+} // namespace standin::svg

@@ -1,0 +1,486 @@
+// kestrin-host end to end: the program run as a person runs it, with the built plug-in module loaded
+// from its Plug-ins folder, on small drawings written here; the results read back with the host's
+// drawing reader.
+#include "platform/host/host.h"
+#include "platform/host/svg/drawing.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <sys/wait.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+using testsupport::readFileBytes;
+using testsupport::TempDir;
+
+constexpr const char* kTag = "RARevovEzurivoz";
+
+std::string svg(const std::string& body)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\">" + body + "</svg>";
+}
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+    {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+struct Outcome
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class Program : public ::testing::Test
+{
+protected:
+    fs::path file(const std::string& name) const { return dir_.path() / name; }
+
+    fs::path write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(file(name), std::ios::binary) << text;
+        return file(name);
+    }
+
+    // Runs a command line under a home of the test's own, so the host's default folder is there.
+    Outcome shell(const std::string& command) const
+    {
+        const std::string line = "HOME=" + quoted((dir_.path() / "home").string()) +
+                                 " XDG_DATA_HOME= " + command + " >" + quoted(file("stdout").string()) +
+                                 " 2>" + quoted(file("stderr").string());
+        const int raw = std::system(line.c_str());
+        Outcome run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = readFileBytes(file("stdout"));
+        run.err = readFileBytes(file("stderr"));
+        return run;
+    }
+
+    Outcome host(const std::vector<std::string>& args) const
+    {
+        std::string command = quoted(KESTRIN_HOST_PROGRAM);
+        for (const std::string& a : args)
+        {
+            command += " " + quoted(a);
+        }
+        return shell(command);
+    }
+
+    // Squares the drawing with the given options under the test's root; the run must succeed.
+    Outcome square(const std::string& text, const std::vector<std::string>& options = {})
+    {
+        write("in.svg", text);
+        std::vector<std::string> args = {"square", file("in.svg").string(), "-o", file("out.svg").string(),
+                                         "--root", file("root").string()};
+        args.insert(args.end(), options.begin(), options.end());
+        Outcome run = host(args);
+        EXPECT_EQ(run.status, 0) << run.err << run.out;
+        return run;
+    }
+
+    // The saved drawing opened in a host of its own, every path selected.
+    struct Opened
+    {
+        std::unique_ptr<standin::Host> host;
+        std::unique_ptr<standin::svg::Drawing> drawing;
+        standin::Document* document = nullptr;
+        std::deque<standin::HostArt>& arts() { return document->arts(); }
+    };
+    Opened reopen(const fs::path& path) const
+    {
+        Opened o;
+        o.host = std::make_unique<standin::Host>(dir_.path() / "reader");
+        std::string error;
+        o.drawing = standin::svg::Drawing::open(path, error);
+        EXPECT_TRUE(o.drawing) << error;
+        o.document = &o.host->documents().open(path.filename().string());
+        if (o.drawing)
+        {
+            o.drawing->placeInto(*o.document, {}, error);
+        }
+        return o;
+    }
+
+    TempDir dir_;
+};
+
+std::string tagOf(const standin::HostArt& art)
+{
+    auto it = art.tags.find(kTag);
+    return it == art.tags.end() ? "<none>" : it->second.value;
+}
+
+// In the frame turned by `degrees`, every side is on an axis or diagonal (neither axis within 22.5).
+::testing::AssertionResult sidesTrueTo(const standin::HostArt& art, double degrees)
+{
+    const double a = degrees * std::numbers::pi / 180.0;
+    const auto& s = art.segments;
+    const size_t sides = art.closed ? s.size() : s.size() - 1;
+    for (size_t i = 0; i < sides; ++i)
+    {
+        const auto& p = s[i].p;
+        const auto& q = s[(i + 1) % s.size()].p;
+        // Turned back by the axis angle (counter-clockwise on screen with y down).
+        const double dx = (q.x - p.x) * std::cos(a) - (q.y - p.y) * std::sin(a);
+        const double dy = (q.y - p.y) * std::cos(a) + (q.x - p.x) * std::sin(a);
+        const double off = std::min(std::fabs(dx), std::fabs(dy));
+        const double along = std::max(std::fabs(dx), std::fabs(dy));
+        if (off > 1e-6 && off < along * std::tan(22.5 * std::numbers::pi / 180.0))
+        {
+            return ::testing::AssertionFailure()
+                   << "side " << i << " is off its axis by " << off << ": " << standin::pathText(art);
+        }
+    }
+    for (const auto& seg : s)
+    {
+        if (seg.in.x != seg.p.x || seg.in.y != seg.p.y || seg.out.x != seg.p.x || seg.out.y != seg.p.y)
+        {
+            return ::testing::AssertionFailure() << "a handle off its anchor: " << standin::pathText(art);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// ---- every path-data form and shape, squared in mode 0 -------------------------------------------
+
+struct FormCase
+{
+    const char* name;
+    const char* element;
+};
+
+std::ostream& operator<<(std::ostream& out, const FormCase& c)
+{
+    return out << c.name;
+}
+
+class SquaresEachForm : public Program, public ::testing::WithParamInterface<FormCase>
+{
+};
+
+TEST_P(SquaresEachForm, SidesOnTheAxesHandlesCollapsedAndTagged)
+{
+    square(svg(GetParam().element), {"--mode", "0"});
+    Opened o = reopen(file("out.svg"));
+    ASSERT_FALSE(o.arts().empty()) << readFileBytes(file("out.svg"));
+    for (const auto& art : o.arts())
+    {
+        EXPECT_TRUE(sidesTrueTo(art, 0)) << readFileBytes(file("out.svg"));
+        EXPECT_EQ(tagOf(art), "0.00000000") << readFileBytes(file("out.svg"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SquaresEachForm,
+    ::testing::Values(FormCase{"Absolute", "<path d='M0 0 L100 3 L102 80 L1 78 Z'/>"},
+                      FormCase{"Relative", "<path d='m0 0 l100 3 l2 77 l-101 -2 z'/>"},
+                      FormCase{"Implicit", "<path d='M0 0 100 3 102 80 1 78z'/>"},
+                      FormCase{"HorizontalVertical", "<path d='M0 0 H100 V80 h-99 v-78'/>"},
+                      FormCase{"Cubics", "<path d='M0 0 C30 10 70 -5 100 2 S 110 60 101 80'/>"},
+                      FormCase{"Quadratics", "<path d='M0 0 Q50 20 100 3 T 102 80 q -50 10 -101 -2'/>"},
+                      FormCase{"Arcs", "<path d='M0 0 A60 60 0 0 1 100 3 a 40 40 0 0 1 2 77'/>"},
+                      FormCase{"Rect", "<rect x='5' y='5' width='50' height='20'/>"},
+                      FormCase{"Circle", "<circle cx='50' cy='50' r='20'/>"},
+                      FormCase{"Ellipse", "<ellipse cx='50' cy='50' rx='20' ry='10'/>"},
+                      FormCase{"Line", "<line x1='0' y1='0' x2='100' y2='4'/>"},
+                      FormCase{"Polyline", "<polyline points='0,0 100,3 102,80'/>"},
+                      FormCase{"Polygon", "<polygon points='0,0 100,3 102,80 1,78'/>"},
+                      FormCase{"TwoSubpaths", "<path d='M0 0 L100 3 M0 50 L3 150'/>"}));
+
+// ---- transforms, untouched parts, tags, selection, modes -----------------------------------------
+
+TEST_F(Program, NestedTransformsKeptAndGeometryWrittenInTheElementsOwnFrame)
+{
+    const std::string text =
+        svg("<g id='outer' transform='rotate(20 50 50)'><g transform='matrix(1 0 0 1 10 -4)'>"
+            "<path id='inner' transform='scale(2 1.5)' d='M0 0 L50 1 L51 40 L0 39 Z'/></g></g>");
+    square(text, {"--mode", "0"});
+    const std::string saved = readFileBytes(file("out.svg"));
+    for (const char* kept : {"transform=\"rotate(20 50 50)\"", "transform=\"matrix(1 0 0 1 10 -4)\"",
+                             "transform=\"scale(2 1.5)\""})
+    {
+        EXPECT_NE(saved.find(kept), std::string::npos) << kept << "\n" << saved;
+    }
+    Opened o = reopen(file("out.svg"));
+    ASSERT_EQ(o.arts().size(), 1u);
+    EXPECT_TRUE(sidesTrueTo(o.arts()[0], 0)) << saved;
+}
+
+TEST_F(Program, WhatIsNotSelectedStaysAsItWasByteForByte)
+{
+    const std::string keep = "<path id=\"b\" d=\"M0 50 L100 53\" style=\"stroke: red\" data-note=\"x\"/>";
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n<!-- notes -->\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+        "xmlns:ink=\"urn:ink\" ink:version=\"1\">\n  <title>t</title>\n  "
+        "<path id=\"a\" d=\"M0 0 L100 3\"/>\n  " +
+        keep + "\n  <text x=\"1\">A &amp; B</text>\n</svg>\n";
+    Outcome run = square(text, {"--select", "a"});
+    const std::string saved = readFileBytes(file("out.svg"));
+    std::string expected = text;
+    expected.replace(
+        expected.find("<path id=\"a\" d=\"M0 0 L100 3\"/>"), 30,
+        "<path id=\"a\" d=\"M 0 1.5 L 100 1.5\" data-kestrin=\"[{&quot;dictionary&quot;:{&quot;"
+        "RARevovEzurivoz&quot;:&quot;0.00000000&quot;},&quot;tags&quot;:{&quot;RARevovEzurivoz&quot;:{"
+        "&quot;type&quot;:&quot;string&quot;,&quot;value&quot;:&quot;0.00000000&quot;}}}]\"/>");
+    EXPECT_EQ(saved, expected);
+    EXPECT_NE(run.out.find("paths: 2, selected: 1, treated: 1, tagged: 1"), std::string::npos) << run.out;
+}
+
+TEST_F(Program, TagsSurviveSaveAndReopenAndASecondSession)
+{
+    square(svg("<polygon id='p' points='0,0 100,3 102,80 1,78'/>"), {"--mode", "0"});
+    const std::string first = readFileBytes(file("out.svg"));
+    fs::copy_file(file("out.svg"), file("again.svg"));
+    Outcome run = host({"square", file("again.svg").string(), "-o", file("again-out.svg").string(), "--root",
+                        file("root").string(), "--select", "nothing-here"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "kestrin-host: " + file("again.svg").string() + ": no element with the id \"nothing-here\"\n");
+    EXPECT_FALSE(fs::exists(file("again-out.svg")));
+
+    Opened o = reopen(file("out.svg"));
+    ASSERT_EQ(o.arts().size(), 1u);
+    EXPECT_EQ(tagOf(o.arts()[0]), "0.00000000");
+    EXPECT_EQ(o.arts()[0].dictionary[kTag], "0.00000000");
+
+    // Squared again, nothing moves and the file is the same.
+    run = host({"square", file("again.svg").string(), "-o", file("again-out.svg").string(), "--root",
+                file("root").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFileBytes(file("again-out.svg")), first);
+}
+
+TEST_F(Program, ConstrainAngleModeTurnsTheAxes)
+{
+    // A rectangle 100 by 60 turned by 30 degrees, its corners disturbed by a point or two.
+    const double a = std::numbers::pi / 6;
+    auto corner = [&](double x, double y, double jx, double jy)
+    {
+        return std::to_string(200 + x * std::cos(a) + y * std::sin(a) + jx) + "," +
+               std::to_string(200 - x * std::sin(a) + y * std::cos(a) + jy);
+    };
+    const std::string points = corner(0, 0, 0, 0) + " " + corner(100, 0, 1, -1) + " " +
+                               corner(100, 60, -1, 2) + " " + corner(0, 60, 1.5, 0);
+    Outcome run =
+        square(svg("<polygon id='r' points='" + points + "'/>"), {"--mode", "1", "--constrain-angle", "30"});
+    Opened o = reopen(file("out.svg"));
+    ASSERT_EQ(o.arts().size(), 1u);
+    EXPECT_TRUE(sidesTrueTo(o.arts()[0], 30)) << readFileBytes(file("out.svg"));
+    EXPECT_EQ(tagOf(o.arts()[0]), "0.52359878");
+    EXPECT_NE(run.out.find("picked mode 1"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("applied angle 30"), std::string::npos) << run.out;
+}
+
+TEST_F(Program, TheStoredModeIsKeptFromRunToRun)
+{
+    square(svg("<path d='M0 0 C 30 40 60 40 100 3'/>"), {"--mode", "3"});
+    {
+        Opened first = reopen(file("out.svg"));
+        ASSERT_EQ(first.arts().size(), 1u);
+        EXPECT_EQ(first.arts()[0].segments[1].p.y, 3) << "mode 3 leaves the anchors";
+    }
+    // No --mode: the popup shows the mode stored by the last run.
+    square(svg("<path d='M0 0 C 30 40 60 40 100 3'/>"));
+    Opened second = reopen(file("out.svg"));
+    EXPECT_EQ(second.arts()[0].segments[1].p.y, 3);
+}
+
+TEST_F(Program, DumpAndComparePicture)
+{
+    Outcome run = square(svg("<path id='a' d='M0 0 L100 3'/><path id='b' d='M0 9 L1 9'/>"),
+                         {"--select", "a", "--dump", "--compare", file("compare.svg").string()});
+    const auto json = nlohmann::json::parse(run.out.substr(run.out.find('{')));
+    ASSERT_EQ(json["paths"].size(), 2u) << run.out;
+    EXPECT_EQ(json["paths"][0]["id"], "a");
+    EXPECT_EQ(json["paths"][0]["treated"], true);
+    EXPECT_EQ(json["paths"][0]["tags"][kTag]["value"], "0.00000000");
+    EXPECT_EQ(json["paths"][0]["segments"][1]["anchor"], nlohmann::json::array({100.0, 1.5}));
+    EXPECT_EQ(json["paths"][1]["treated"], false);
+    Opened picture = reopen(file("compare.svg"));
+    // A background, each path before and after, and the treated path's two anchors.
+    EXPECT_EQ(picture.arts().size(), 7u);
+}
+
+TEST_F(Program, APathTooLongForTheHostIsRefusedByNameAndTheOthersTreated)
+{
+    std::string big = "M0 0";
+    for (int i = 1; i <= 32767; ++i)
+    {
+        big += " L" + std::to_string(i) + " " + std::to_string(i % 2);
+    }
+    Outcome run = square(svg("<path id='huge' d='" + big + "'/><path id='fine' d='M0 0 L10 1'/>"));
+    EXPECT_EQ(run.err, "kestrin-host: " + file("in.svg").string() +
+                           ": path \"huge\": 32768 anchors, more than a path holds (32767); left as it is\n");
+    const std::string saved = readFileBytes(file("out.svg"));
+    EXPECT_NE(saved.find(big), std::string::npos);
+    EXPECT_NE(saved.find("d=\"M 0 0.5 L 10 0.5\""), std::string::npos);
+}
+
+TEST_F(Program, AnElementThatCannotBeInvertedIsLeftAlone)
+{
+    Outcome run =
+        square(svg("<path id='flat' transform='scale(1 0)' d='M0 0 L10 1'/><path d='M0 0 L10 1'/>"));
+    EXPECT_EQ(run.err, "kestrin-host: " + file("in.svg").string() +
+                           ": path \"flat\": its transform cannot be inverted; left as it is\n");
+    EXPECT_NE(
+        readFileBytes(file("out.svg")).find("<path id=\"flat\" transform=\"scale(1 0)\" d=\"M0 0 L10 1\"/>"),
+        std::string::npos);
+}
+
+TEST_F(Program, MakesNoConnectionWithoutOnline)
+{
+    // The first command of a run considers the automatic update check: without a network it ends
+    // as an offline check does, silently, and the session goes on.
+    Outcome run = square(svg("<path d='M0 0 L100 3'/>"));
+    EXPECT_NE(run.out.find("(no network)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("clicked \"Go\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("host quit"), std::string::npos) << run.out;
+}
+
+// ---- bad input ------------------------------------------------------------------------------------
+
+struct BadCase
+{
+    const char* name;
+    std::function<std::string(const fs::path& dir)> prepare; // returns the input path
+    const char* message;                                     // after "kestrin-host: <input>: "
+};
+
+std::ostream& operator<<(std::ostream& out, const BadCase& c)
+{
+    return out << c.name;
+}
+
+class RefusesBadInput : public Program, public ::testing::WithParamInterface<BadCase>
+{
+};
+
+TEST_P(RefusesBadInput, OneLineExitStatusOneAndNoOutput)
+{
+    const std::string input = GetParam().prepare(dir_.path());
+    Outcome run = host({"square", input, "-o", file("out.svg").string(), "--root", file("root").string(),
+                        "--compare", file("compare.svg").string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "kestrin-host: " + input + ": " + GetParam().message + "\n");
+    EXPECT_FALSE(fs::exists(file("out.svg")));
+    EXPECT_FALSE(fs::exists(file("compare.svg")));
+}
+
+std::function<std::string(const fs::path&)> withText(std::string text)
+{
+    return [text](const fs::path& dir)
+    {
+        std::ofstream(dir / "bad.svg", std::ios::binary) << text;
+        return (dir / "bad.svg").string();
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, RefusesBadInput,
+    ::testing::Values(
+        BadCase{"Missing", [](const fs::path& dir) { return (dir / "missing.svg").string(); },
+                "no such file"},
+        BadCase{"Folder",
+                [](const fs::path& dir)
+                {
+                    fs::create_directory(dir / "folder.svg");
+                    return (dir / "folder.svg").string();
+                },
+                "is a folder, not a drawing"},
+        BadCase{"Empty", withText(""), "is empty"},
+        BadCase{"NotXml", withText("PK\x03\x04 not a drawing"),
+                "not readable XML: Start tag expected, '<' not found (line 1)"},
+        BadCase{"NotSvg", withText("<?xml version='1.0'?><html/>"),
+                "not an SVG drawing (the root is not an svg element in the SVG namespace)"},
+        BadCase{"EntityBomb",
+                withText(
+                    "<!DOCTYPE svg [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>"
+                    "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'><!ENTITY d '&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;'>"
+                    "<!ENTITY e '&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;'><!ENTITY f '&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;'>"
+                    "<!ENTITY g '&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;'><!ENTITY h '&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;'>"
+                    "<!ENTITY i '&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;'>]>"
+                    "<svg xmlns='http://www.w3.org/2000/svg'><path class='&i;' d='M0 0 L1 1'/></svg>"),
+                "not readable XML: Detected an entity reference loop (line 1)"},
+        BadCase{"Infinite", withText(svg("<path id='p' d='M0 0 L1e400 1'/>")),
+                "path \"p\": Invalid value of SVG attribute (or property) \"d\": \"M0 0 L1e400 1\""},
+        BadCase{"OverflowInTransform",
+                withText(svg("<path id='p' transform='scale(1e300)' d='M0 0 L1e300 1'/>")),
+                "path \"p\": a coordinate out of range after its transform"}));
+
+TEST_F(Program, AWrongCommandLineSaysSoWithStatusTwo)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{}, "no command given"},
+        {{"round", "a.svg"}, "unknown command \"round\""},
+        {{"square", "a.svg"}, "no output given (-o OUT.svg)"},
+        {{"square", "-o", "b.svg"}, "no drawing given"},
+        {{"square", "a.svg", "-o", "b.svg", "--mode", "4"}, "--mode wants 0, 1, 2 or 3, not \"4\""},
+        {{"square", "a.svg", "-o", "b.svg", "--constrain-angle", "inf"},
+         "--constrain-angle wants a number, not \"inf\""},
+        {{"square", "a.svg", "-o", "b.svg", "--select", "a,,b"},
+         "--select wants all or ids separated by commas, not \"a,,b\""},
+        {{"square", "a.svg", "-o", "b.svg", "--fast"}, "unknown option --fast"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        Outcome run = host(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, std::string("kestrin-host: ") + c.message + " (see kestrin-host --help)\n");
+    }
+    Outcome help = host({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: kestrin-host square IN.svg -o OUT.svg", 0), 0u) << help.out;
+}
+
+TEST_F(Program, DefaultRootIsAFolderOfTheUsersThatPersists)
+{
+    write("in.svg", svg("<path d='M0 0 L100 3'/>"));
+    Outcome run = host({"square", file("in.svg").string(), "-o", file("out.svg").string(), "--mode", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const fs::path root = dir_.path() / "home" / ".local" / "share" / "kestrin-host";
+    EXPECT_TRUE(fs::exists(root)) << run.out;
+    EXPECT_NE(run.out.find(root.string()), std::string::npos) << run.out;
+}
+
+// ---- the README's run command ----------------------------------------------------------------------
+
+TEST_F(Program, ScriptsRunSquaresAnExampleAsANewcomerWould)
+{
+    const std::string command =
+        "cd " + quoted(KESTRIN_SOURCE_DIR) + " && KESTRIN_BUILD_DIR=" + quoted(KESTRIN_BUILD_DIR) +
+        " KESTRIN_OUT_DIR=" + quoted(file("out").string()) + " scripts/run examples/floorplan.svg";
+    Outcome run = shell(command);
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_NE(run.out.find("clicked \"Go\""), std::string::npos) << run.out;
+    const fs::path result = file("out") / "floorplan" / "floorplan-squared.svg";
+    EXPECT_NE(run.out.find((file("out") / "floorplan").string()), std::string::npos) << run.out;
+    ASSERT_TRUE(fs::exists(result)) << run.out;
+    EXPECT_TRUE(fs::exists(file("out") / "floorplan" / "floorplan-compare.svg"));
+    Opened o = reopen(result);
+    ASSERT_FALSE(o.arts().empty());
+    for (const auto& art : o.arts())
+    {
+        EXPECT_EQ(tagOf(art), "0.00000000");
+    }
+}
+} // namespace

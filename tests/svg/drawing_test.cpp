@@ -1,0 +1,614 @@
+#include "platform/host/svg/drawing.h"
+
+#include "platform/host/host.h"
+#include "squaring/squareCommand.h"
+#include "tests/support/doc_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iomanip>
+#include <unistd.h>
+
+namespace
+{
+using standin::HostArt;
+using standin::svg::Drawing;
+using testsupport::pathIs;
+
+constexpr const char* kTag = "RARevovEzurivoz";
+
+std::string svg(const std::string& body)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\">" + body + "</svg>";
+}
+
+// The art has the segments within the tolerance; on failure prints both with every digit.
+::testing::AssertionResult sameGeometry(const HostArt& art, const std::vector<standin_api::DocSegment>& want,
+                                        double tolerance)
+{
+    auto near = [&](const standin_api::DocPoint& a, const standin_api::DocPoint& b)
+    { return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance; };
+    bool same = art.segments.size() == want.size();
+    for (size_t i = 0; same && i < want.size(); ++i)
+    {
+        same = near(art.segments[i].p, want[i].p) && near(art.segments[i].in, want[i].in) &&
+               near(art.segments[i].out, want[i].out);
+    }
+    if (same)
+    {
+        return ::testing::AssertionSuccess();
+    }
+    auto failure = ::testing::AssertionFailure() << "tolerance " << tolerance << "\n";
+    failure.operator<<(std::setprecision(17));
+    auto print = [&](const char* label, const std::vector<standin_api::DocSegment>& segments)
+    {
+        failure << label;
+        for (const auto& s : segments)
+        {
+            failure << " " << s.p.x << "," << s.p.y << "<" << s.in.x << "," << s.in.y << ">" << s.out.x << ","
+                    << s.out.y;
+        }
+        failure << "\n";
+    };
+    print("expected:", want);
+    print("actual:  ", art.segments);
+    return failure;
+}
+
+class SvgDrawing : public testsupport::HostFixture
+{
+protected:
+    // Opens the text as the host's current document; the test fails when it cannot.
+    Drawing& open(const std::string& text, const std::vector<std::string>& ids = {})
+    {
+        std::string error;
+        drawing_ = Drawing::fromText(text, "drawing.svg", error);
+        EXPECT_TRUE(drawing_) << error << "\n" << text;
+        if (!drawing_)
+        {
+            throw std::runtime_error(error);
+        }
+        if (doc_ != nullptr)
+        {
+            host().documents().close(*doc_);
+        }
+        doc_ = &host().documents().open("drawing.svg");
+        EXPECT_TRUE(drawing_->placeInto(*doc_, ids, error)) << error;
+        return *drawing_;
+    }
+
+    // Saves, then opens what was saved (selecting the same ids).
+    std::string saveAndReopen(const std::vector<std::string>& ids = {})
+    {
+        const std::string saved = drawing_->text();
+        open(saved, ids);
+        return saved;
+    }
+
+    std::deque<HostArt>& arts() { return doc_->arts(); }
+    std::string dump() { return host().dump(); }
+
+private:
+    std::unique_ptr<Drawing> drawing_;
+    standin::Document* doc_ = nullptr;
+};
+
+// ---- reading: each path-data form and shape ---------------------------------------------------
+
+struct ReadCase
+{
+    const char* name;
+    const char* body;
+    std::vector<const char*> paths; // one per art, in the path text of the test builder
+};
+
+std::ostream& operator<<(std::ostream& out, const ReadCase& c)
+{
+    return out << c.name;
+}
+
+class Reads : public SvgDrawing, public ::testing::WithParamInterface<ReadCase>
+{
+};
+
+TEST_P(Reads, EachSubpathIsOnePathArt)
+{
+    open(svg(GetParam().body));
+    ASSERT_EQ(arts().size(), GetParam().paths.size()) << dump();
+    for (size_t i = 0; i < arts().size(); ++i)
+    {
+        SCOPED_TRACE("art " + std::to_string(i));
+        EXPECT_TRUE(pathIs(arts()[i], GetParam().paths[i], 1e-6));
+        EXPECT_TRUE(arts()[i].selected);
+    }
+}
+
+const double t = 20.0 / 3.0; // two thirds of 10: a quadratic's control point as a cubic's
+const std::string q1 = "0,0>" + std::to_string(t) + "," + std::to_string(t);
+
+INSTANTIATE_TEST_SUITE_P(
+    PathData, Reads,
+    ::testing::Values(
+        ReadCase{"AbsoluteLines", "<path d='M0 0 L10 0 L10 10 Z'/>", {"0,0 10,0 10,10 z"}},
+        ReadCase{"RelativeLines", "<path d='m5 5 l10 0 l0 10 z'/>", {"5,5 15,5 15,15 z"}},
+        ReadCase{"ImplicitLinesAfterMove", "<path d='M0 0 10 0 10 10'/>", {"0,0 10,0 10,10"}},
+        ReadCase{"ImplicitRelativeLines", "<path d='m1 1 10 0 0 10'/>", {"1,1 11,1 11,11"}},
+        ReadCase{"HorizontalAndVertical", "<path d='M0 0 H10 V10 h-5 v-3'/>", {"0,0 10,0 10,10 5,10 5,7"}},
+        ReadCase{"Cubic", "<path d='M0 0 C0 10 10 10 10 0'/>", {"0,0>0,10 10,0<10,10"}},
+        ReadCase{"RelativeCubic", "<path d='M5 5 c0 10 10 10 10 0'/>", {"5,5>5,15 15,5<15,15"}},
+        ReadCase{"SmoothCubic",
+                 "<path d='M0 0 C0 10 10 10 10 0 S20 -10 20 0'/>",
+                 {"0,0>0,10 10,0<10,10>10,-10~ 20,0<20,-10"}},
+        ReadCase{"RelativeSmoothCubic",
+                 "<path d='M0 0 C0 10 10 10 10 0 s10 -10 10 0'/>",
+                 {"0,0>0,10 10,0<10,10>10,-10~ 20,0<20,-10"}},
+        ReadCase{"Quadratic",
+                 "<path d='M0 0 Q10 10 20 0'/>",
+                 {"0,0>6.666666667,6.666666667 20,0<13.33333333,6.666666667"}},
+        ReadCase{"SmoothQuadratic",
+                 "<path d='M0 0 Q10 10 20 0 T40 0'/>",
+                 {"0,0>6.666666667,6.666666667 20,0<13.33333333,6.666666667>26.66666667,-6.666666667~ "
+                  "40,0<33.33333333,-6.666666667"}},
+        ReadCase{"RelativeQuadratics",
+                 "<path d='M0 0 q10 10 20 0 t20 0'/>",
+                 {"0,0>6.666666667,6.666666667 20,0<13.33333333,6.666666667>26.66666667,-6.666666667~ "
+                  "40,0<33.33333333,-6.666666667"}},
+        ReadCase{"TwoSubpaths", "<path d='M0 0 L10 0 Z M20 20 L30 20'/>", {"0,0 10,0 z", "20,20 30,20"}},
+        ReadCase{
+            "DrawingOnAfterClose", "<path d='M0 0 L10 0 L10 10 Z l0 5'/>", {"0,0 10,0 10,10 z", "0,0 0,5"}},
+        ReadCase{"ClosingSideDrawnOut", "<path d='M0 0 L10 0 L10 10 L0 0 Z'/>", {"0,0 10,0 10,10 z"}},
+        ReadCase{"CurvedClosingSide", "<path d='M0 0 L10 0 C10 10 0 10 0 0 Z'/>", {"0,0<0,10 10,0>10,10 z"}},
+        ReadCase{"MoveOnly", "<path d='M3 4'/>", {"3,4"}}, ReadCase{"NoData", "<path/>", {}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, Reads,
+    ::testing::Values(ReadCase{"Rect", "<rect x='1' y='2' width='10' height='5'/>", {"1,2 11,2 11,7 1,7 z"}},
+                      ReadCase{"Line", "<line x1='1' y1='2' x2='30' y2='4'/>", {"1,2 30,4"}},
+                      ReadCase{"Polyline", "<polyline points='0,0 10,0 10,10'/>", {"0,0 10,0 10,10"}},
+                      ReadCase{"Polygon", "<polygon points='0,0 10,0 10,10'/>", {"0,0 10,0 10,10 z"}},
+                      ReadCase{"ZeroSizedRectIsNotDrawn", "<rect width='0' height='5'/>", {}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Transforms, Reads,
+    ::testing::Values(
+        ReadCase{"Translate", "<path transform='translate(5 6)' d='M0 0 L10 0'/>", {"5,6 15,6"}},
+        ReadCase{"NestedGroups",
+                 "<g transform='translate(100 0)'><g transform='scale(2)'><path d='M1 1 L2 1'/></g></g>",
+                 {"102,2 104,2"}},
+        ReadCase{
+            "RotateAboutAPoint", "<path transform='rotate(90 10 10)' d='M10 0 L20 10'/>", {"20,10 10,20"}},
+        ReadCase{"Matrix", "<g transform='matrix(0 1 -1 0 0 0)'><path d='M10 0 L10 5'/></g>", {"0,10 -5,10"}},
+        ReadCase{"SeveralInOneAttribute",
+                 "<path transform='translate(10 0) scale(2 3)' d='M1 1 L2 2'/>",
+                 {"12,3 14,6"}},
+        ReadCase{"InsideALink",
+                 "<a href='#x'><path transform='translate(1 1)' d='M0 0 L1 0'/></a>",
+                 {"1,1 2,1"}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    NotArt, Reads,
+    ::testing::Values(
+        ReadCase{"Definitions", "<defs><path d='M0 0 L1 1'/></defs><path d='M0 0 L2 0'/>", {"0,0 2,0"}},
+        ReadCase{"Symbols", "<symbol id='s'><path d='M0 0 L1 1'/></symbol>", {}},
+        ReadCase{"ClipPaths", "<clipPath id='c'><rect width='5' height='5'/></clipPath>", {}},
+        ReadCase{"NestedViewport", "<svg x='5'><path d='M0 0 L1 1'/></svg>", {}},
+        ReadCase{"ForeignElementsAndAttributes",
+                 "<foo:bar xmlns:foo='urn:x'/><unknown/><path data-x='1' foo:y='2' xmlns:foo='urn:x' "
+                 "d='M0 0 L1 0'/>",
+                 {"0,0 1,0"}}));
+
+TEST_F(SvgDrawing, ArcsBecomeCubicsOnTheirCircle)
+{
+    struct Case
+    {
+        const char* d;
+        double cx, cy, r;
+        double farY; // the y the arc reaches half way
+    } cases[] = {
+        {"M0 0 A10 10 0 0 1 20 0", 10, 0, 10, -10}, {"M0 0 A10 10 0 0 0 20 0", 10, 0, 10, 10},
+        {"M0 0 a10 10 0 0 1 20 0", 10, 0, 10, -10}, {"M0 0 A10 10 0 1 1 0 20", 0, 10, 10, 0},
+        {"M0 0 A5 5 0 0 1 20 0", 10, 0, 10, -10}, // too small a radius is scaled up
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.d);
+        open(svg(std::string("<path d='") + c.d + "'/>"));
+        ASSERT_EQ(arts().size(), 1u);
+        const auto& s = arts()[0].segments;
+        ASSERT_GE(s.size(), 2u) << dump();
+        for (const auto& seg : s)
+        {
+            EXPECT_NEAR(std::hypot(seg.p.x - c.cx, seg.p.y - c.cy), c.r, 1e-9) << dump();
+        }
+        // The curve half way along passes the far side of the circle.
+        const size_t mid = s.size() / 2;
+        const auto& a = s[mid - 1];
+        const auto& b = s[mid];
+        const double y = s.size() % 2 == 1 ? s[mid].p.y : (a.p.y + 3 * a.out.y + 3 * b.in.y + b.p.y) / 8;
+        EXPECT_NEAR(y, c.cy + c.farY, 1e-2) << dump();
+    }
+}
+
+TEST_F(SvgDrawing, CirclesAndEllipsesAreClosedCurvesAroundTheirCentre)
+{
+    for (const char* body : {"<circle cx='10' cy='20' r='5'/>", "<ellipse cx='10' cy='20' rx='5' ry='5'/>"})
+    {
+        SCOPED_TRACE(body);
+        open(svg(body));
+        ASSERT_EQ(arts().size(), 1u);
+        const HostArt& art = arts()[0];
+        EXPECT_TRUE(art.closed);
+        ASSERT_GE(art.segments.size(), 4u);
+        for (const auto& seg : art.segments)
+        {
+            EXPECT_NEAR(std::hypot(seg.p.x - 10, seg.p.y - 20), 5, 1e-9) << dump();
+            EXPECT_TRUE(seg.in.x != seg.p.x || seg.in.y != seg.p.y) << "every anchor has handles\n" << dump();
+        }
+    }
+}
+
+// ---- writing back ---------------------------------------------------------------------------------
+
+TEST_F(SvgDrawing, AnUnchangedDrawingIsSavedAsItWas)
+{
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<!-- made by hand -->\n"
+                             "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:x=\"urn:x\" width=\"100\">\n"
+                             "  <title>Plan</title>\n"
+                             "  <g id=\"walls\" transform=\"rotate(3)\" x:note=\"kept\">\n"
+                             "    <rect x=\"1\" y=\"2\" width=\"3\" height=\"4\" style=\"fill: none\"/>\n"
+                             "    <path d=\"M0 0 l 10 0\" class=\"a\"/>\n"
+                             "  </g>\n"
+                             "  <text x=\"1\">Kitchen &amp; hall</text>\n"
+                             "</svg>\n";
+    open(text);
+    ASSERT_EQ(arts().size(), 2u);
+    EXPECT_EQ(saveAndReopen(), text);
+}
+
+TEST_F(SvgDrawing, OnlyTheChangedElementGetsNewData)
+{
+    const std::string before = "<svg xmlns=\"http://www.w3.org/2000/svg\">"
+                               "<path id=\"a\" d=\"M0 0 L10 0\"/><path id=\"b\" d=\"M0 5 L10 5\"/></svg>\n";
+    open(before);
+    arts()[1].segments[1].p = {10, 7};
+    arts()[1].segments[1].in = arts()[1].segments[1].out = {10, 7};
+    EXPECT_EQ(saveAndReopen(),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\">"
+              "<path id=\"a\" d=\"M0 0 L10 0\"/><path id=\"b\" d=\"M 0 5 L 10 7\"/></svg>\n");
+}
+
+struct FrameCase
+{
+    const char* name;
+    const char* before; // an element with id "e", maybe inside groups
+};
+
+std::ostream& operator<<(std::ostream& out, const FrameCase& c)
+{
+    return out << c.name;
+}
+
+class WritesInOwnFrame : public SvgDrawing, public ::testing::WithParamInterface<FrameCase>
+{
+};
+
+// Moving every anchor by (3, -2) on the artboard reads back as the same move, whatever the transforms.
+TEST_P(WritesInOwnFrame, AMoveOnTheArtboardReadsBackAsTheSameMove)
+{
+    open(svg(GetParam().before));
+    ASSERT_FALSE(arts().empty());
+    std::vector<std::vector<standin_api::DocSegment>> expected;
+    for (HostArt& art : arts())
+    {
+        for (auto& s : art.segments)
+        {
+            for (auto* p : {&s.p, &s.in, &s.out})
+            {
+                p->x += 3;
+                p->y -= 2;
+            }
+        }
+        expected.push_back(art.segments);
+    }
+    const std::string saved = saveAndReopen();
+    ASSERT_EQ(arts().size(), expected.size()) << saved;
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_TRUE(sameGeometry(arts()[i], expected[i], 1e-12)) << saved;
+    }
+    // The transforms themselves are kept.
+    const std::string original = GetParam().before;
+    for (size_t at = original.find("transform="); at != std::string::npos;
+         at = original.find("transform=", at + 1))
+    {
+        const auto end = original.find('\'', original.find('\'', at) + 1);
+        std::string attr = original.substr(at, end - at + 1);
+        std::replace(attr.begin(), attr.end(), '\'', '"');
+        EXPECT_NE(saved.find(attr), std::string::npos) << attr << "\n" << saved;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transforms, WritesInOwnFrame,
+    ::testing::Values(
+        FrameCase{"None", "<path id='e' d='M0 0 L10 0 L10 10 Z'/>"},
+        FrameCase{"Rotate", "<path id='e' transform='rotate(30)' d='M0 0 L10 0 C10 5 5 10 0 10'/>"},
+        FrameCase{"Matrix", "<path id='e' transform='matrix(1 0.5 -0.3 2 7 -4)' d='M0 0 L10 0 L10 10 Z'/>"},
+        FrameCase{"Scale", "<path id='e' transform='scale(2 -3)' d='M1 1 Q 5 5 9 1'/>"},
+        FrameCase{"Nested",
+                  "<g transform='translate(50 50)'><g transform='rotate(-12 5 5)'>"
+                  "<path id='e' transform='scale(0.5)' d='M0 0 L10 0 L10 10 Z M20 20 L30 20'/></g></g>"},
+        FrameCase{"RectInRotatedGroup",
+                  "<g transform='rotate(45)'><rect id='e' x='1' y='1' width='10' height='4'/></g>"},
+        FrameCase{"Circle", "<circle id='e' transform='skewX(10)' cx='5' cy='5' r='4'/>"}));
+
+TEST_F(SvgDrawing, AChangedShapeBecomesAPathWithTheSameAttributes)
+{
+    struct Case
+    {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"<rect id=\"r\" class=\"c\" x=\"1\" y=\"2\" width=\"10\" height=\"5\" style=\"fill:red\" "
+         "transform=\"translate(1 0)\"/>",
+         "<path id=\"r\" class=\"c\" style=\"fill:red\" transform=\"translate(1 0)\" d=\"M 1 2 L 11 2 L 11 7 "
+         "L 1 8 Z\"/>"},
+        {"<polygon id=\"p\" points=\"1,2 11,2 11,7 1,7\"/>",
+         "<path id=\"p\" d=\"M 1 2 L 11 2 L 11 7 L 1 8 Z\"/>"},
+        {"<polyline points=\"1,2 11,2 11,7 1,7\" stroke=\"blue\"/>",
+         "<path stroke=\"blue\" d=\"M 1 2 L 11 2 L 11 7 L 1 8\"/>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.before);
+        open(svg(c.before));
+        ASSERT_EQ(arts().size(), 1u);
+        auto& last = arts()[0].segments[3];
+        last.p.y += 1;
+        last.in.y += 1;
+        last.out.y += 1;
+        EXPECT_EQ(saveAndReopen(), svg(c.after) + "\n");
+    }
+}
+
+// Path data holds the shortest text of each number that reads back to the same double.
+TEST(PathData, NumbersReadBackToTheSameDouble)
+{
+    const double awkward[] = {0.1, 1.0 / 3.0, -2.5e-7, 123456789.123456789, 1e300, 5e-324, -0.0};
+    for (double v : awkward)
+    {
+        const std::string d =
+            standin::svg::pathData({standin::svg::Subpath{{{{v, 2}, {v, 2}, {v, 2}}}, false}});
+        SCOPED_TRACE(d);
+        ASSERT_EQ(d.rfind("M ", 0), 0u);
+        const std::string number = d.substr(2, d.find(' ', 2) - 2);
+        double back = 1;
+        const auto result = std::from_chars(number.data(), number.data() + number.size(), back);
+        EXPECT_EQ(result.ptr, number.data() + number.size());
+        EXPECT_EQ(back, v);
+        EXPECT_EQ(std::signbit(back), std::signbit(v));
+    }
+}
+
+// ---- the plug-in's command on a drawing --------------------------------------------------------
+
+TEST_F(SvgDrawing, SquaredTaggedSavedAndReopened)
+{
+    open(svg("<g id='plan' transform='rotate(2)'>"
+             "<polygon id='room' points='0,0 100,3 102,80 1,78'/>"
+             "<path id='curve' d='M0 100 C 30 120 60 120 90 100'/></g>"
+             "<path id='untouched' d='M0 200 L50 203' stroke='black'/>"),
+         {"plan"});
+    ASSERT_EQ(arts().size(), 3u);
+    squaring::squareSelectedPaths(VerticalAndHorizontal);
+    const std::vector<std::vector<standin_api::DocSegment>> squared = {arts()[0].segments,
+                                                                       arts()[1].segments};
+
+    const std::string saved = saveAndReopen({"plan"});
+    ASSERT_EQ(arts().size(), 3u) << saved;
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(sameGeometry(arts()[i], squared[i], 1e-12)) << saved;
+        EXPECT_EQ(testsupport::tagValue(arts()[i], kTag), "0.00000000") << saved;
+        EXPECT_EQ(testsupport::tagType(arts()[i], kTag), "string") << saved;
+        EXPECT_EQ(testsupport::dictionaryEntry(arts()[i], kTag), "0.00000000") << saved;
+    }
+    // Sides near an axis lie on it.
+    const auto& room = arts()[0].segments;
+    EXPECT_NEAR(room[0].p.y, room[1].p.y, 1e-12) << saved;
+    EXPECT_NEAR(room[1].p.x, room[2].p.x, 1e-12) << saved;
+    EXPECT_TRUE(arts()[1].segments[0].out.x == arts()[1].segments[0].p.x) << "handles collapsed\n" << saved;
+    EXPECT_EQ(testsupport::tagValue(arts()[2], kTag), "<none>");
+    EXPECT_NE(saved.find("<path id=\"untouched\" d=\"M0 200 L50 203\" stroke=\"black\"/>"), std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("<g id=\"plan\" transform=\"rotate(2)\">"), std::string::npos) << saved;
+
+    // A second run moves nothing (beyond the rounding of the group's turn) and keeps the tags.
+    squaring::squareSelectedPaths(VerticalAndHorizontal);
+    const std::string again = saveAndReopen({"plan"});
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_TRUE(sameGeometry(arts()[i], squared[i], 1e-9)) << again;
+        EXPECT_EQ(testsupport::tagValue(arts()[i], kTag), "0.00000000") << again;
+    }
+    EXPECT_NE(again.find("<path id=\"untouched\" d=\"M0 200 L50 203\" stroke=\"black\"/>"), std::string::npos)
+        << again;
+}
+
+TEST_F(SvgDrawing, SelectsByIdTheElementsAndWhatLiesInsideThem)
+{
+    open(svg("<path id='a' d='M0 0 L1 0'/><g id='g'><path d='M0 0 L1 0'/><path id='b' d='M0 0 L1 0 M5 5 L6 "
+             "5'/></g>"
+             "<path id='c' d='M0 0 L1 0'/>"),
+         {"g", "c"});
+    ASSERT_EQ(arts().size(), 5u);
+    EXPECT_FALSE(arts()[0].selected);
+    EXPECT_TRUE(arts()[1].selected);
+    EXPECT_TRUE(arts()[2].selected);
+    EXPECT_TRUE(arts()[3].selected);
+    EXPECT_TRUE(arts()[4].selected);
+
+    std::string error;
+    auto drawing = Drawing::fromText(svg("<path id='a' d='M0 0 L1 0'/>"), "d.svg", error);
+    ASSERT_TRUE(drawing) << error;
+    EXPECT_FALSE(drawing->placeInto(host().documents().open("other"), {"a", "nope"}, error));
+    EXPECT_EQ(error, "no element with the id \"nope\"");
+}
+
+// ---- what is left alone ------------------------------------------------------------------------
+
+TEST_F(SvgDrawing, APathWithMoreAnchorsThanAHostPathHoldsIsLeftAloneByName)
+{
+    std::string big = "M0 0";
+    for (int i = 1; i <= 32767; ++i)
+    {
+        big += " L" + std::to_string(i) + " " + std::to_string(i % 2);
+    }
+    const std::string text = svg("<path id='huge' d='" + big + "'/><path id='fine' d='M0 0 L10 1'/>");
+    Drawing& drawing = open(text);
+    ASSERT_EQ(drawing.notices().size(), 1u);
+    EXPECT_EQ(drawing.notices()[0],
+              "path \"huge\": 32768 anchors, more than a path holds (32767); left as it is");
+    ASSERT_EQ(arts().size(), 1u);
+    EXPECT_TRUE(pathIs(arts()[0], "0,0 10,1"));
+    squaring::squareSelectedPaths(VerticalAndHorizontal);
+    const std::string saved = drawing.text();
+    EXPECT_NE(saved.find("d=\"M 0 0.5 L 10 0.5\""), std::string::npos);
+    EXPECT_NE(saved.find(big), std::string::npos);
+}
+
+TEST_F(SvgDrawing, AnElementWhoseTransformCannotBeInvertedIsLeftAlone)
+{
+    const std::string text = svg("<g transform='scale(0 1)'><path id='flat' d='M0 0 L10 1'/></g>"
+                                 "<path id='fine' d='M0 0 L10 1'/>");
+    Drawing& drawing = open(text);
+    ASSERT_EQ(drawing.notices().size(), 1u);
+    EXPECT_EQ(drawing.notices()[0], "path \"flat\": its transform cannot be inverted; left as it is");
+    ASSERT_EQ(arts().size(), 1u);
+    squaring::squareSelectedPaths(VerticalAndHorizontal);
+    EXPECT_NE(drawing.text().find("<path id=\"flat\" d=\"M0 0 L10 1\"/>"), std::string::npos);
+}
+
+// ---- bad input ------------------------------------------------------------------------------------
+
+struct BadCase
+{
+    const char* name;
+    std::string text;
+    const char* message; // the whole one-line message
+};
+
+std::ostream& operator<<(std::ostream& out, const BadCase& c)
+{
+    return out << c.name;
+}
+
+class RefusesBadInput : public ::testing::TestWithParam<BadCase>
+{
+};
+
+TEST_P(RefusesBadInput, WithOneLine)
+{
+    std::string error;
+    EXPECT_FALSE(Drawing::fromText(GetParam().text, "in.svg", error));
+    EXPECT_EQ(error, GetParam().message);
+}
+
+std::string bomb()
+{
+    std::string text = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a0 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa'>";
+    for (int i = 1; i < 10; ++i)
+    {
+        text += "<!ENTITY a" + std::to_string(i) + " '";
+        for (int k = 0; k < 10; ++k)
+        {
+            text += "&a" + std::to_string(i - 1) + ";";
+        }
+        text += "'>";
+    }
+    return text + "]><svg xmlns='http://www.w3.org/2000/svg'><path class='&a9;' d='M0 0 L1 1'/></svg>";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RefusesBadInput,
+    ::testing::Values(
+        BadCase{"Empty", "", "in.svg: is empty"}, BadCase{"Blank", " \n\t", "in.svg: is empty"},
+        BadCase{"NotXml", "hello", "in.svg: not readable XML: Start tag expected, '<' not found (line 1)"},
+        BadCase{"Unclosed", svg("<path d='M0 0 L1 1'>"),
+                "in.svg: not readable XML: Opening and ending tag mismatch: path line 1 and svg (line 1)"},
+        BadCase{"NotSvg", "<html><body/></html>",
+                "in.svg: not an SVG drawing (the root is not an svg element in the SVG namespace)"},
+        BadCase{"SvgWithoutItsNamespace", "<svg><path d='M0 0 L1 1'/></svg>",
+                "in.svg: not an SVG drawing (the root is not an svg element in the SVG namespace)"},
+        BadCase{"EntityBomb", bomb(), "in.svg: not readable XML: Detected an entity reference loop (line 1)"},
+        BadCase{
+            "ExternalEntity",
+            "<!DOCTYPE svg [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><svg xmlns='http://www.w3.org/2000/svg'>"
+            "<path class='&e;' d='M0 0 L1 1'/></svg>",
+            "in.svg: not readable XML: Attribute references external entity 'e' (line 1)"},
+        BadCase{"OverflowingNumber", svg("<path id='p' d='M0 0 L1e999 1'/>"),
+                "in.svg: path \"p\": Invalid value of SVG attribute (or property) \"d\": \"M0 0 L1e999 1\""},
+        BadCase{
+            "NotANumber", svg("<path d='M0 0 L nan 1'/>"),
+            "in.svg: path on line 1: Invalid value of SVG attribute (or property) \"d\": \"M0 0 L nan 1\""},
+        BadCase{"InfiniteTransform", svg("<path id='p' transform='scale(1e999)' d='M0 0 L1 1'/>"),
+                "in.svg: path \"p\": Invalid value of SVG attribute (or property) \"transform\": "
+                "\"scale(1e999)\""},
+        BadCase{"OverflowAfterTransform", svg("<path id='p' transform='scale(10)' d='M0 0 L1e308 1'/>"),
+                "in.svg: path \"p\": a coordinate out of range after its transform"},
+        BadCase{"BrokenPathData", svg("<path id='p' d='M0 0 L1 1 X'/>"),
+                "in.svg: path \"p\": Invalid value of SVG attribute (or property) \"d\": \"M0 0 L1 1 X\""},
+        BadCase{"NegativeWidth", svg("<rect id='r' width='-1' height='1'/>"),
+                "in.svg: rect \"r\": Negative value of attribute \"width\""},
+        BadCase{"UnreadableArtData", svg("<path id='p' data-kestrin='{' d='M0 0 L1 1'/>"),
+                "in.svg: path \"p\": its data-kestrin attribute is not readable"}));
+
+class BadFiles : public ::testing::Test
+{
+protected:
+    testsupport::TempDir dir_;
+};
+
+TEST_F(BadFiles, MissingEmptyAFolderOrUnreadable)
+{
+    std::string error;
+    EXPECT_FALSE(Drawing::open(dir_.path() / "missing.svg", error));
+    EXPECT_EQ(error, (dir_.path() / "missing.svg").string() + ": no such file");
+
+    EXPECT_FALSE(Drawing::open(dir_.path(), error));
+    EXPECT_EQ(error, dir_.path().string() + ": is a folder, not a drawing");
+
+    const auto empty = dir_.path() / "empty.svg";
+    std::ofstream(empty).close();
+    EXPECT_FALSE(Drawing::open(empty, error));
+    EXPECT_EQ(error, empty.string() + ": is empty");
+
+    if (::geteuid() != 0)
+    {
+        const auto locked = dir_.path() / "locked.svg";
+        std::ofstream(locked) << svg("");
+        std::filesystem::permissions(locked, std::filesystem::perms::none);
+        EXPECT_FALSE(Drawing::open(locked, error));
+        EXPECT_EQ(error, locked.string() + ": cannot be read");
+    }
+}
+
+TEST_F(BadFiles, AFailedWriteLeavesNoFileBehind)
+{
+    std::string error;
+    EXPECT_FALSE(standin::svg::writeFileReplacing(dir_.path() / "no-such-folder" / "out.svg", "x", error));
+    EXPECT_EQ(error, (dir_.path() / "no-such-folder" / "out.svg").string() + ": cannot write in its folder");
+
+    const auto target = dir_.path() / "out.svg";
+    std::ofstream(target) << "old";
+    ASSERT_TRUE(standin::svg::writeFileReplacing(target, "new", error)) << error;
+    EXPECT_EQ(testsupport::readFileBytes(target), "new");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1)
+        << "no temporary file left";
+}
+} // namespace
