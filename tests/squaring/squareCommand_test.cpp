@@ -536,9 +536,20 @@ TEST_F(SquareCommand, APathTheHostCannotTurnIsPassedOverUntagged)
     host().putRealPref("", "constrain/angle", 45.0);
     const double e = standin_api::kDocCanvasLimit;
     // A long side along the canvas edge: turned by 45 degrees about its middle it leaves the canvas.
-    standin::HostArt& art =
-        path("-" + std::to_string(e) + ",-" + std::to_string(e) + " " + std::to_string(e) + ",-" +
-             std::to_string(e) + " " + std::to_string(e) + "," + std::to_string(e));
+    const std::string n = std::to_string(e);
+    // Appended piece by piece: GCC's optimiser misreads a prepending concatenation as an overlap.
+    standin::HostArt& art = path(std::string("-")
+                                     .append(n)
+                                     .append(",-")
+                                     .append(n)
+                                     .append(" ")
+                                     .append(n)
+                                     .append(",-")
+                                     .append(n)
+                                     .append(" ")
+                                     .append(n)
+                                     .append(",")
+                                     .append(n));
     const std::string before = standin::pathText(art);
     run(PreferencesConstrainAngle);
     EXPECT_TRUE(pathIs(art, before));
