@@ -49,7 +49,9 @@ bool install(const fs::path& module, const fs::path& folder, std::string& error)
     {
         return true;
     }
-    const fs::path temporary = folder / ("." + module.filename().string() + ".installing");
+    // Appended, not prepended: GCC's optimiser misreads a prepending concatenation as an overlap.
+    const fs::path temporary =
+        folder / std::string(".").append(module.filename().string()).append(".installing");
     fs::remove(temporary, ec);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

@@ -76,7 +76,7 @@ protected:
         std::string command = quoted(KESTRIN_HOST_PROGRAM);
         for (const std::string& a : args)
         {
-            command += " " + quoted(a);
+            command.append(" ").append(quoted(a));
         }
         return shell(command);
     }
