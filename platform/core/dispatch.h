@@ -18,5 +18,9 @@ namespace dispatch
 // Each runs the callback kept for the host object; false when the object is none of ours.
 bool menuChoice(uint64_t item);
 bool widgetEvent(uint64_t widget, int32_t event);
+// The registries behind them, freed when the library unloads (a record still alive then makes a
+// new one).
+void releaseMenuRegistry();
+void releaseWidgetRegistry();
 } // namespace dispatch
 } // namespace hdi::core

@@ -46,10 +46,19 @@ const char* builtinName(BuiltinMenuGroup group)
 // Choices reach the item through a weak link: once every handle is gone, choosing the item does
 // nothing instead of calling into an object that may no longer exist. Never destroyed: records
 // held by static objects may outlive it.
+std::map<MenuHandle, std::weak_ptr<MenuItemRecord>>*& liveSlot()
+{
+    static std::map<MenuHandle, std::weak_ptr<MenuItemRecord>>* live = nullptr;
+    return live;
+}
+
 std::map<MenuHandle, std::weak_ptr<MenuItemRecord>>& liveItems()
 {
-    static auto* live = new std::map<MenuHandle, std::weak_ptr<MenuItemRecord>>();
-    return *live;
+    if (liveSlot() == nullptr)
+    {
+        liveSlot() = new std::map<MenuHandle, std::weak_ptr<MenuItemRecord>>();
+    }
+    return *liveSlot();
 }
 
 std::shared_ptr<MenuItemRecord> addItem(MenuHandle group, const std::string& groupName,
@@ -71,6 +80,12 @@ std::shared_ptr<MenuItemRecord> addItem(MenuHandle group, const std::string& gro
     return record;
 }
 } // namespace
+
+void dispatch::releaseMenuRegistry()
+{
+    delete liveSlot();
+    liveSlot() = nullptr;
+}
 
 bool dispatch::menuChoice(uint64_t item)
 {

@@ -31,10 +31,19 @@ public:
 };
 
 // Never destroyed: widget records held by static objects may outlive any static router.
+EventRouter*& routerSlot()
+{
+    static EventRouter* r = nullptr;
+    return r;
+}
+
 EventRouter& router()
 {
-    static EventRouter* r = new EventRouter();
-    return *r;
+    if (routerSlot() == nullptr)
+    {
+        routerSlot() = new EventRouter();
+    }
+    return *routerSlot();
 }
 
 UIFrame toFrame(const Rect& r)
@@ -97,6 +106,12 @@ bool EventRouter::widgetEvent(UIHandle widget, UIEvent event)
                                                           : record->changed;
     slot();
     return true;
+}
+
+void dispatch::releaseWidgetRegistry()
+{
+    delete routerSlot();
+    routerSlot() = nullptr;
 }
 
 bool dispatch::widgetEvent(uint64_t widget, int32_t event)

@@ -119,8 +119,8 @@ TEST_F(ModuleTest, AWholeSessionSquaresWithThePickedModeAndKeepsIt)
     EXPECT_TRUE(testsupport::pathIs(other, "0,50>10,60 100,53"));
     EXPECT_EQ(testsupport::tagValue(curve, "RARevovEzurivoz"), "0.00000000");
     // "Go" gave up the keyboard focus before the command ran.
-    const auto* go = host().panels().find("Kestrin")->widget("Go");
-    EXPECT_FALSE(go->focused) << host().dump();
+    const auto panel = host().panels().find("Kestrin");
+    EXPECT_FALSE(panel->widget("Go")->focused) << host().dump();
 
     ASSERT_TRUE(host().panels().pick("Kestrin", "Vertical and horizontal"));
     ASSERT_TRUE(session().chooseMenuItem("Objects Paths Popup", "Kestrin")) << host().dump();

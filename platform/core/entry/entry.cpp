@@ -20,9 +20,15 @@ namespace
 constexpr int kGeneralPluginError = 1;
 
 // The library's static initialisation tells the plug-in it is loaded.
+// Its unloading frees what the framework keeps for the whole load.
 struct LoadHook
 {
     LoadHook() { pluginLoaded(); }
+    ~LoadHook()
+    {
+        hdi::core::dispatch::releaseMenuRegistry();
+        hdi::core::dispatch::releaseWidgetRegistry();
+    }
 } gLoadHook;
 
 bool is(const char* a, const char* b)
