@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace
@@ -111,6 +112,10 @@ Session openDrawing(World& world, const std::string& text)
     Session s;
     std::string error;
     s.drawing = standin::svg::Drawing::fromText(text, "bench.svg", error);
+    if (s.drawing == nullptr)
+    {
+        throw std::runtime_error("the generated drawing does not open: " + error);
+    }
     s.document = &world.host().documents().open("bench.svg");
     s.drawing->placeInto(*s.document, {}, error);
     return s;
@@ -208,7 +213,8 @@ void BM_RunWithCommand(benchmark::State& state)
     setAnchors(state);
 }
 
-#define SIZES Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)
+// 1M anchors exceed what the reader takes without libxml2's huge-input switch, which stays off.
+#define SIZES Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)
 BENCHMARK(BM_Open)->SIZES;
 BENCHMARK(BM_Square)->SIZES;
 BENCHMARK(BM_SaveSquared)->SIZES;

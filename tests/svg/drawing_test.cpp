@@ -561,6 +561,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"scale(1e999)\""},
         BadCase{"OverflowAfterTransform", svg("<path id='p' transform='scale(10)' d='M0 0 L1e308 1'/>"),
                 "in.svg: path \"p\": a coordinate out of range after its transform"},
+        BadCase{"BeyondTheCanvas", svg("<path id='p' d='M0 0 L200000 1'/>"),
+                "in.svg: path \"p\": a coordinate beyond the host's canvas (163830 points from the origin)"},
         BadCase{"BrokenPathData", svg("<path id='p' d='M0 0 L1 1 X'/>"),
                 "in.svg: path \"p\": Invalid value of SVG attribute (or property) \"d\": \"M0 0 L1 1 X\""},
         BadCase{"NegativeWidth", svg("<rect id='r' width='-1' height='1'/>"),

@@ -431,6 +431,14 @@ bool Drawing::read(const std::string& text, const std::string& name, std::string
                             ": a coordinate out of range after its transform";
                     return false;
                 }
+                // The host holds no art beyond its canvas; refused here rather than by the host.
+                if (!onCanvas(std::vector<DocSegment>{mapped(shape.toDocument, segment)}))
+                {
+                    error = name + ": " + describe(shape.node) + ": a coordinate beyond the host's canvas (" +
+                            std::to_string(static_cast<long>(standin_api::kDocCanvasLimit)) +
+                            " points from the origin)";
+                    return false;
+                }
             }
             if (s.segments.size() > kMaxAnchors)
             {
