@@ -213,8 +213,7 @@ void BM_RunWithCommand(benchmark::State& state)
     setAnchors(state);
 }
 
-// 1M anchors exceed what the reader takes without libxml2's huge-input switch, which stays off.
-#define SIZES Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)
+#define SIZES Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)
 BENCHMARK(BM_Open)->SIZES;
 BENCHMARK(BM_Square)->SIZES;
 BENCHMARK(BM_SaveSquared)->SIZES;

@@ -482,6 +482,25 @@ TEST_F(SvgDrawing, APathWithMoreAnchorsThanAHostPathHoldsIsLeftAloneByName)
     EXPECT_NE(saved.find(big), std::string::npos);
 }
 
+// libxml2 refuses a document handed to it whole beyond 10 MB unless its limits are lifted.
+TEST_F(SvgDrawing, ADrawingOfMoreThanTenMegabytesOpensWithTheParsersLimitsOn)
+{
+    std::string d = "M0 0";
+    for (int i = 0; i < 200; ++i)
+    {
+        d.append(" L100.25 0.5");
+    }
+    std::string paths;
+    size_t count = 0;
+    for (; paths.size() < 12'000'000; ++count)
+    {
+        paths.append("<path id='p").append(std::to_string(count)).append("' d='").append(d).append("'/>");
+    }
+    Drawing& drawing = open(svg(paths));
+    EXPECT_TRUE(drawing.notices().empty());
+    EXPECT_EQ(arts().size(), count);
+}
+
 TEST_F(SvgDrawing, AnElementWhoseTransformCannotBeInvertedIsLeftAlone)
 {
     const std::string text = svg("<g transform='scale(0 1)'><path id='flat' d='M0 0 L10 1'/></g>"

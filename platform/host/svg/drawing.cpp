@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <set>
@@ -114,6 +115,23 @@ void keepFirstError(void* userData, xmlErrorPtr error)
     }
     *message = text + " (line " + std::to_string(error->line) + ")";
 }
+
+// The text handed to the parser a piece at a time. Given whole, libxml2 refuses any drawing over
+// its lookahead limit (10 MB) unless its huge-input switch, which also lifts its other limits, is on.
+struct TextSource
+{
+    const std::string& text;
+    size_t at = 0;
+
+    static int read(void* context, char* buffer, int length)
+    {
+        auto* source = static_cast<TextSource*>(context);
+        const size_t n = std::min(static_cast<size_t>(std::max(length, 0)), source->text.size() - source->at);
+        std::memcpy(buffer, source->text.data() + source->at, n);
+        source->at += n;
+        return static_cast<int>(n);
+    }
+};
 
 // The attributes that give a basic shape its geometry; a shape rewritten as a path drops them.
 const std::set<std::string>& geometryAttributes(const std::string& element)
@@ -351,7 +369,8 @@ bool Drawing::read(const std::string& text, const std::string& name, std::string
     // No network, no external DTD or entity, entities left as references, the parser's limits on.
     std::string parseError;
     xmlSetStructuredErrorFunc(&parseError, &keepFirstError);
-    doc_.reset(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET));
+    TextSource source{text};
+    doc_.reset(xmlReadIO(&TextSource::read, nullptr, &source, nullptr, nullptr, XML_PARSE_NONET));
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (!doc_ || !parseError.empty())
     {
