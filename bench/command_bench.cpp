@@ -3,7 +3,7 @@
 // mode, for paths of 100 and of 4 anchors, from 1k to 1M anchors. The steady state runs on a
 // document the command has already squared; the first run on a freshly made document is its own
 // case. Counters: nanoseconds of wall time per anchor, and allocations (every allocation function)
-// per selected path.
+// per selected path, each beside the floor's.
 #include "bench/alloc_count.h"
 #include "platform/core/host_link.h"
 #include "platform/host/documents.h"
@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -125,121 +126,126 @@ double currentAxis(SquareMode mode)
 
 using Clock = std::chrono::steady_clock;
 
-double nanoseconds(Clock::duration d)
+// The runs of one side of a case: the least wall time of one run (the run the rest of the machine
+// disturbed least) and the allocations of all of them.
+struct Runs
 {
-    return std::chrono::duration<double, std::nano>(d).count();
-}
+    double leastNs = std::numeric_limits<double>::infinity();
+    double lastNs = 0.0;
+    int64_t allocations = 0;
+    int64_t count = 0;
+};
 
-// wallNs: the wall time of all measured runs together; allocations: made in them.
-void report(benchmark::State& state, const World& world, double wallNs, int64_t allocations)
+template <typename Run> void timeOne(Runs& runs, Run&& run)
 {
-    const auto runs = static_cast<double>(state.iterations());
-    state.SetItemsProcessed(state.iterations() * world.anchors());
-    state.counters["wall_ns_per_anchor"] = wallNs / (runs * static_cast<double>(world.anchors()));
-    state.counters["allocs_per_path"] =
-        static_cast<double>(allocations) / (runs * static_cast<double>(world.paths()));
-}
-
-// ---- steady state: a document the command has squared once ----------------------------------------
-
-void commandSteady(benchmark::State& state)
-{
-    const SquareMode mode = modeOf(state);
-    World world(state.range(2), static_cast<int>(state.range(1)));
-    squaring::squareSelectedPaths(mode);
     const int64_t before = allocationCount();
     const auto start = Clock::now();
-    for (auto _ : state)
-    {
-        squaring::squareSelectedPaths(mode);
-        benchmark::ClobberMemory();
-    }
-    report(state, world, nanoseconds(Clock::now() - start), allocationCount() - before);
+    run();
+    benchmark::ClobberMemory();
+    const auto end = Clock::now();
+    runs.allocations += allocationCount() - before;
+    runs.lastNs = std::chrono::duration<double, std::nano>(end - start).count();
+    runs.leastNs = std::min(runs.leastNs, runs.lastNs);
+    ++runs.count;
 }
 
-void floorSteady(benchmark::State& state)
+// Google Benchmark's time is the command's; the counters set it beside its floor.
+void report(benchmark::State& state, const World& world, const Runs& command, const Runs& floor)
+{
+    const auto anchors = static_cast<double>(world.anchors());
+    const auto paths = static_cast<double>(world.paths());
+    state.SetItemsProcessed(state.iterations() * world.anchors());
+    state.counters["wall_ns_per_anchor"] = command.leastNs / anchors;
+    state.counters["floor_wall_ns_per_anchor"] = floor.leastNs / anchors;
+    state.counters["ratio"] = command.leastNs / floor.leastNs;
+    state.counters["allocs_per_path"] =
+        static_cast<double>(command.allocations) / (static_cast<double>(command.count) * paths);
+    state.counters["floor_allocs_per_path"] =
+        static_cast<double>(floor.allocations) / (static_cast<double>(floor.count) * paths);
+}
+
+// Each iteration runs the command and its floor once each, on the same document and in turn first,
+// so that both meet the machine, the document and its memory in the same state.
+template <typename Prepare>
+void pairedRuns(benchmark::State& state, World& world, SquareMode mode, Prepare&& prepare)
+{
+    Runs command;
+    Runs floor;
+    bool commandFirst = true;
+    for (auto _ : state)
+    {
+        auto runCommand = [&]
+        {
+            prepare();
+            timeOne(command, [&] { squaring::squareSelectedPaths(mode); });
+        };
+        auto runFloor = [&]
+        {
+            const double axis = prepare();
+            timeOne(floor, [&] { testsupport::commandFloor(mode, axis); });
+        };
+        if (commandFirst)
+        {
+            runCommand();
+            runFloor();
+        }
+        else
+        {
+            runFloor();
+            runCommand();
+        }
+        commandFirst = !commandFirst;
+        state.SetIterationTime(command.lastNs * 1e-9);
+    }
+    report(state, world, command, floor);
+}
+
+// The steady state: a document the command has already squared.
+void steady(benchmark::State& state)
 {
     const SquareMode mode = modeOf(state);
     World world(state.range(2), static_cast<int>(state.range(1)));
     squaring::squareSelectedPaths(mode);
     const double axis = currentAxis(mode);
-    const int64_t before = allocationCount();
-    const auto start = Clock::now();
-    for (auto _ : state)
-    {
-        testsupport::commandFloor(mode, axis);
-        benchmark::ClobberMemory();
-    }
-    report(state, world, nanoseconds(Clock::now() - start), allocationCount() - before);
+    pairedRuns(state, world, mode, [axis] { return axis; });
 }
 
-// ---- first run: a freshly made document each time, made outside the measured time ------------------
-
-template <typename Run> void firstRuns(benchmark::State& state, Run run)
+// The first run: a freshly made document for each run, made outside the measured time.
+void firstRun(benchmark::State& state)
 {
     const SquareMode mode = modeOf(state);
     World world(state.range(2), static_cast<int>(state.range(1)));
-    int64_t allocations = 0;
-    double wallNs = 0.0;
-    for (auto _ : state)
-    {
-        world.freshDocument();
-        const double axis = currentAxis(mode);
-        const int64_t before = allocationCount();
-        const auto start = Clock::now();
-        run(mode, axis);
-        benchmark::ClobberMemory();
-        const auto end = Clock::now();
-        allocations += allocationCount() - before;
-        wallNs += nanoseconds(end - start);
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    }
-    report(state, world, wallNs, allocations);
+    pairedRuns(state, world, mode,
+               [&]
+               {
+                   world.freshDocument();
+                   return currentAxis(mode);
+               });
 }
 
-void commandFirstRun(benchmark::State& state)
-{
-    firstRuns(state, [](SquareMode mode, double) { squaring::squareSelectedPaths(mode); });
-}
-
-void floorFirstRun(benchmark::State& state)
-{
-    firstRuns(state, [](SquareMode mode, double axis) { testsupport::commandFloor(mode, axis); });
-}
-
-// Each case's command and floor are registered one after the other, so that both meet the machine
-// in the same state.
 void registerCases()
 {
-    using Fn = void (*)(benchmark::State&);
-    auto pair = [](const char* kind, Fn command, Fn floor, int64_t mode, int64_t perPath, int64_t anchors)
-    {
-        for (auto [who, fn] : {std::pair<const char*, Fn>{"command", command}, {"floor", floor}})
-        {
-            auto* b = benchmark::RegisterBenchmark((std::string(kind) + "/" + who).c_str(), fn);
-            b->ArgNames({"mode", "per_path", "anchors"})->Args({mode, perPath, anchors});
-            b->Unit(benchmark::kMillisecond);
-            if (std::string(kind) == "first_run")
-            {
-                b->UseManualTime()->Iterations(5);
-            }
-            else
-            {
-                b->UseRealTime();
-            }
-        }
-    };
     for (int64_t mode = 0; mode <= 3; ++mode)
     {
         for (int64_t perPath : {100, 4})
         {
             for (int64_t anchors : {1'000, 10'000, 100'000, 1'000'000})
             {
-                pair("steady", commandSteady, floorSteady, mode, perPath, anchors);
+                benchmark::RegisterBenchmark("steady", steady)
+                    ->ArgNames({"mode", "per_path", "anchors"})
+                    ->Args({mode, perPath, anchors})
+                    ->Iterations(std::max<int64_t>(10, 2'000'000 / anchors))
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
             }
             for (int64_t anchors : {10'000, 1'000'000})
             {
-                pair("first_run", commandFirstRun, floorFirstRun, mode, perPath, anchors);
+                benchmark::RegisterBenchmark("first_run", firstRun)
+                    ->ArgNames({"mode", "per_path", "anchors"})
+                    ->Args({mode, perPath, anchors})
+                    ->Iterations(anchors >= 1'000'000 ? 5 : 50)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
             }
         }
     }

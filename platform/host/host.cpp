@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace standin
 {
@@ -356,39 +357,48 @@ const SPBasicSuite* Host::basicSuite() const
 
 void Host::offerSuite(const std::string& name, int32_t version, const void* suite)
 {
-    suites_[{name, version}] = suite;
+    suites_[name].versions[version] = suite;
 }
 
 void Host::withdrawSuite(const std::string& name, int32_t version)
 {
-    suites_.erase({name, version});
+    if (auto it = suites_.find(name); it != suites_.end())
+    {
+        it->second.versions.erase(version);
+    }
 }
 
 int Host::acquiredCount(const std::string& name) const
 {
-    auto it = acquired_.find(name);
-    return it == acquired_.end() ? 0 : it->second;
+    auto it = suites_.find(name);
+    return it == suites_.end() ? 0 : it->second.acquired;
 }
 
 SPErr Host::acquire(const char* name, int32_t version, const void** suite)
 {
-    auto it = suites_.find({name, version});
+    auto it = suites_.find(std::string_view(name));
     if (it == suites_.end())
     {
         return kSPSuiteNotFound;
     }
-    *suite = it->second;
-    ++acquired_[name];
+    auto offered = it->second.versions.find(version);
+    if (offered == it->second.versions.end())
+    {
+        return kSPSuiteNotFound;
+    }
+    *suite = offered->second;
+    ++it->second.acquired;
     return kSPNoError;
 }
 
 SPErr Host::release(const char* name, int32_t version)
 {
-    if (suites_.find({name, version}) == suites_.end())
+    auto it = suites_.find(std::string_view(name));
+    if (it == suites_.end() || it->second.versions.count(version) == 0)
     {
         return kSPSuiteNotFound;
     }
-    --acquired_[name];
+    --it->second.acquired;
     return kSPNoError;
 }
 

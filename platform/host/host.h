@@ -198,8 +198,13 @@ private:
     std::string userName_;
     std::string userOrganization_;
     int networkRequests_ = 0;
-    std::map<std::pair<std::string, int32_t>, const void*> suites_;
-    std::map<std::string, int> acquired_;
+    // By name, then version; looked up without making a string, as plug-ins acquire suites per call.
+    struct SuiteName
+    {
+        std::map<int32_t, const void*> versions;
+        int acquired = 0;
+    };
+    std::map<std::string, SuiteName, std::less<>> suites_;
     std::map<std::pair<std::string, std::string>, PrefValue> prefs_;
     std::set<std::pair<std::string, std::string>> failingPrefs_;
     bool loadPrefs();
