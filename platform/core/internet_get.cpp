@@ -1,8 +1,7 @@
 #include "platform/core/internet_get.h"
 
+#include "platform/core/curl_library.h"
 #include "platform/core/host_link.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +24,8 @@ struct InternetGET::State
     InternetGET::Limits limits;
     // Set when the request starts: the host's settings with the request's limits applied.
     standin_api::NetworkSettings network;
+    // Set when the request starts, unless the host has no network; null when libcurl cannot load.
+    const CurlLibrary* curl = nullptr;
 
     // Written by the worker before it posts the delivery; read on the main thread after.
     std::string body;
@@ -77,12 +78,6 @@ std::atomic<std::size_t> gWorkers{0};
 thread_local InternetGET* tCurrent = nullptr;
 
 constexpr const char* kOffline = "The Internet appears to be offline.";
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // Signals the worker when the delivery item goes away, whether it ran or the loop dropped it.
 struct DoneSignal
@@ -159,11 +154,18 @@ void perform(InternetGET::State& state)
         state.errorText = std::string(kOffline) + " (the host has no network)";
         return;
     }
-    CURL* curl = curl_easy_init();
+    if (state.curl == nullptr)
+    {
+        state.failed = true;
+        state.errorText = std::string("Cannot load ") + curlLibraryName() + ", which a request needs.";
+        return;
+    }
+    const CurlLibrary& lib = *state.curl;
+    CURL* curl = lib.easyInit();
     if (curl == nullptr)
     {
         state.failed = true;
-        state.errorText = curl_easy_strerror(CURLE_FAILED_INIT);
+        state.errorText = lib.easyStrerror(CURLE_FAILED_INIT);
         return;
     }
     const standin_api::NetworkSettings& net = state.network;
@@ -173,29 +175,29 @@ void perform(InternetGET::State& state)
     curl_slist* connectTo = nullptr;
     for (const auto& entry : net.connectTo)
     {
-        connectTo = curl_slist_append(connectTo, entry.c_str());
+        connectTo = lib.slistAppend(connectTo, entry.c_str());
     }
 
-    curl_easy_setopt(curl, CURLOPT_URL, state.address.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(net.connectTimeoutMs));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(net.totalTimeoutMs));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(net.lowSpeedBytesPerSecond));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(net.lowSpeedSeconds));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(net.maxBodyBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onData);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    lib.easySetopt(curl, CURLOPT_URL, state.address.c_str());
+    lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    lib.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    lib.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib.easySetopt(curl, CURLOPT_MAXREDIRS, 10L);
+    lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(net.connectTimeoutMs));
+    lib.easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(net.totalTimeoutMs));
+    lib.easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(net.lowSpeedBytesPerSecond));
+    lib.easySetopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(net.lowSpeedSeconds));
+    lib.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(net.maxBodyBytes));
+    lib.easySetopt(curl, CURLOPT_WRITEFUNCTION, &onData);
+    lib.easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+    lib.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    lib.easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    lib.easySetopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     if (connectTo != nullptr)
     {
-        curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connectTo);
+        lib.easySetopt(curl, CURLOPT_CONNECT_TO, connectTo);
     }
 
     // The extra anchor joins the system's bundle rather than replacing it.
@@ -204,16 +206,16 @@ void perform(InternetGET::State& state)
     if (!net.extraTrustAnchorFile.empty())
     {
         char* systemBundle = nullptr;
-        if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle != nullptr)
+        if (lib.easyGetinfo(curl, CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle != nullptr)
         {
             readFile(systemBundle, anchors);
         }
         anchorsOk = readFile(net.extraTrustAnchorFile, anchors);
         curl_blob blob{anchors.data(), anchors.size(), CURL_BLOB_NOCOPY};
-        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+        lib.easySetopt(curl, CURLOPT_CAINFO_BLOB, &blob);
     }
 
-    CURLcode rc = anchorsOk ? curl_easy_perform(curl) : CURLE_SSL_CACERT_BADFILE;
+    CURLcode rc = anchorsOk ? lib.easyPerform(curl) : CURLE_SSL_CACERT_BADFILE;
     if (rc == CURLE_OK)
     {
         state.body = std::move(transfer.body);
@@ -221,7 +223,7 @@ void perform(InternetGET::State& state)
     else
     {
         state.failed = true;
-        std::string detail = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(rc);
+        std::string detail = errorBuffer[0] != '\0' ? errorBuffer : lib.easyStrerror(rc);
         if (transfer.overCap || rc == CURLE_FILESIZE_EXCEEDED)
         {
             std::ostringstream text;
@@ -237,8 +239,8 @@ void perform(InternetGET::State& state)
             state.errorText = detail;
         }
     }
-    curl_slist_free_all(connectTo);
-    curl_easy_cleanup(curl);
+    lib.slistFreeAll(connectTo);
+    lib.easyCleanup(curl);
 }
 
 // Main thread: runs the one callback, unless the request was cancelled meanwhile.
@@ -307,7 +309,6 @@ InternetGET* InternetGET::create(const std::string& address, const Callback& res
     {
         return nullptr;
     }
-    initCurlOnce();
     auto* request = new InternetGET();
     request->state_ = std::make_shared<State>();
     request->state_->address = address;
@@ -338,6 +339,11 @@ bool InternetGET::start()
         s.network = network->settings();
     }
     s.network = withinLimits(s.network, s.limits);
+    // Loaded here, on the main thread before the worker exists, as libcurl's set-up requires.
+    if (!s.network.offline)
+    {
+        s.curl = curlLibrary();
+    }
     s.started = true;
     gWorkers.fetch_add(1);
     std::thread(&work, state_).detach();

@@ -1,6 +1,6 @@
 #include "platform/core/zip_extract.h"
 
-#include <zip.h>
+#include "platform/core/zip_library.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,12 +32,14 @@ struct Entry
 
 struct ArchiveCloser
 {
-    void operator()(zip_t* za) const { zip_discard(za); }
+    const ZipLibrary* lib = nullptr;
+    void operator()(zip_t* za) const { lib->discard(za); }
 };
 
 struct FileCloser
 {
-    void operator()(zip_file_t* f) const { zip_fclose(f); }
+    const ZipLibrary* lib = nullptr;
+    void operator()(zip_file_t* f) const { lib->fclose(f); }
 };
 
 constexpr mode_t kTypeMask = 0170000;
@@ -77,15 +79,16 @@ bool splitName(const std::string& name, std::vector<std::string>& parts)
 // Reads and checks every entry before anything is written; the first refusal is the result.
 // With a top folder given, only the entries inside it are kept; the others are checked all the
 // same and then left out.
-int readEntries(zip_t* za, const std::string* topFolder, std::vector<Entry>& entries, uint64_t maxTotalBytes)
+int readEntries(const ZipLibrary& lib, zip_t* za, const std::string* topFolder, std::vector<Entry>& entries,
+                uint64_t maxTotalBytes)
 {
-    const zip_int64_t count = zip_get_num_entries(za, 0);
+    const zip_int64_t count = lib.getNumEntries(za, 0);
     uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i)
     {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS, &st) != 0 ||
+        lib.statInit(&st);
+        if (lib.statIndex(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS, &st) != 0 ||
             (st.valid & ZIP_STAT_NAME) == 0 || (st.valid & ZIP_STAT_SIZE) == 0)
         {
             return kZipCannotOpen;
@@ -102,7 +105,7 @@ int readEntries(zip_t* za, const std::string* topFolder, std::vector<Entry>& ent
 
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(za, e.index, 0, &opsys, &attributes) != 0)
+        if (lib.fileGetExternalAttributes(za, e.index, 0, &opsys, &attributes) != 0)
         {
             return kZipCannotOpen;
         }
@@ -213,10 +216,11 @@ bool writeAll(int fd, const char* p, std::size_t left)
 
 // The entry goes to a new file that is then renamed over its place: whatever stood there (a hard
 // link to a file elsewhere, a FIFO) is replaced, never opened.
-int writeFile(zip_t* za, const Entry& e, const fs::path& folder, uint64_t& written, uint64_t maxTotalBytes)
+int writeFile(const ZipLibrary& lib, zip_t* za, const Entry& e, const fs::path& folder, uint64_t& written,
+              uint64_t maxTotalBytes)
 {
     const fs::path path = folder / e.parts.back();
-    std::unique_ptr<zip_file_t, FileCloser> in(zip_fopen_index(za, e.index, 0));
+    std::unique_ptr<zip_file_t, FileCloser> in(lib.fopenIndex(za, e.index, 0), FileCloser{&lib});
     if (!in)
     {
         return kZipCannotRead;
@@ -232,7 +236,7 @@ int writeFile(zip_t* za, const Entry& e, const fs::path& folder, uint64_t& writt
     std::vector<char> buffer(64 * 1024);
     while (result == kZipExtracted)
     {
-        const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
+        const zip_int64_t n = lib.fread(in.get(), buffer.data(), buffer.size());
         if (n < 0)
         {
             result = kZipCannotRead;
@@ -283,15 +287,20 @@ int extract(const std::string& archivePath, const std::string* topFolder, const 
     {
         return targetFolder.empty() || archivePath.empty() ? kZipCannotOpen : kZipCannotWrite;
     }
+    const ZipLibrary* lib = zipLibrary();
+    if (lib == nullptr)
+    {
+        return kZipCannotOpen;
+    }
     int error = 0;
     std::unique_ptr<zip_t, ArchiveCloser> za(
-        zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+        lib->open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error), ArchiveCloser{lib});
     if (!za)
     {
         return kZipCannotOpen;
     }
     std::vector<Entry> entries;
-    if (int r = readEntries(za.get(), topFolder, entries, maxTotalBytes); r != kZipExtracted)
+    if (int r = readEntries(*lib, za.get(), topFolder, entries, maxTotalBytes); r != kZipExtracted)
     {
         return r;
     }
@@ -309,7 +318,7 @@ int extract(const std::string& archivePath, const std::string* topFolder, const 
         {
             continue;
         }
-        if (int r = writeFile(za.get(), e, folder, written, maxTotalBytes); r != kZipExtracted)
+        if (int r = writeFile(*lib, za.get(), e, folder, written, maxTotalBytes); r != kZipExtracted)
         {
             return r;
         }

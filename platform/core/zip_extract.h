@@ -17,7 +17,7 @@ namespace hdi::core
 enum ZipExtractResult : int
 {
     kZipExtracted = 0,
-    kZipCannotOpen = -1,  // missing, not a zip archive, or damaged beyond reading
+    kZipCannotOpen = -1,  // missing, not a zip archive, damaged beyond reading, or no libzip to read it
     kZipUnsafeEntry = -2, // a name or an entry kind refused above
     kZipTooLarge = -3,    // an entry past its declared size, or the archive past the bound
     kZipCannotRead = -4,  // an entry's data cannot be read (damaged, encrypted, unknown method)
