@@ -336,6 +336,29 @@ bool Panels::pick(const std::string& panelTitle, const std::string& entryText)
         });
 }
 
+bool Panels::moveWidgets(const std::string& panelTitle, double dx, double dy)
+{
+    Panel* p = byTitle(panelTitle);
+    if (p == nullptr || p->destroyed)
+    {
+        return false;
+    }
+    for (UIHandle h : p->widgets)
+    {
+        standin_api::UIFrame frame;
+        if (widgets_.frame(h, frame))
+        {
+            frame.x += dx;
+            frame.y += dy;
+            widgets_.setFrame(h, frame);
+        }
+    }
+    std::ostringstream line;
+    line << "widgets of " << quoted(panelTitle) << " moved by (" << dx << "," << dy << ")";
+    log_.push_back(line.str());
+    return true;
+}
+
 bool Panels::pickAt(const std::string& panelTitle, int32_t index, std::size_t popup)
 {
     return act(

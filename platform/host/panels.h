@@ -59,6 +59,9 @@ public:
     bool pick(const std::string& panelTitle, const std::string& entryText);
     // The user picks entry `index` of the panel's popup number `popup` (0 = the first popup).
     bool pickAt(const std::string& panelTitle, int32_t index, std::size_t popup = 0);
+    // Tests only: moves every widget of the panel by (dx, dy), as the plug-in's own layout might,
+    // without telling the plug-in. False when there is no such live panel.
+    bool moveWidgets(const std::string& panelTitle, double dx, double dy);
     // What the user did to panels and which events went out, in order.
     const std::vector<std::string>& log() const { return log_; }
     // Lines about the panel action going on now; dropped when none is.

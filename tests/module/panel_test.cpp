@@ -66,6 +66,10 @@ TEST_F(ModuleTest, TheControlsSlideOutWhileNoDocumentIsOpenAndBack)
         {"one of two closed", [&] { session().closeDocument(*first); }, 8},
         {"last closed", [&] { session().closeDocument(*second); }, 508},
         {"reopened", [&] { first = &session().openDocument("C"); }, 8},
+        // Both comparisons are strict: a group standing exactly at 500 stays there either way.
+        {"put at 500", [&] { ASSERT_TRUE(host().panels().moveWidgets("Kestrin", 492, 0)); }, 500},
+        {"last closed at 500", [&] { session().closeDocument(*first); }, 500},
+        {"opened at 500", [&] { first = &session().openDocument("D"); }, 500},
     };
     for (const Step& step : steps)
     {
