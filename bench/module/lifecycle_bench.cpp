@@ -1,18 +1,31 @@
 // The host's start with the module loaded, to the end of post-start-up, and its quit, with the
-// preferences file already present and no network. The floor loads and unloads the same module
-// without sending it a message: the part of the start-up no plug-in code can avoid.
+// preferences file already present and no network; the module is the real one, taken by the
+// host's loader from its Plug-ins folder.
+//
+// The floors do the work no plug-in code can avoid, in the same state: the host (as a real host
+// does) has the C library and the C++ runtime mapped already, so loading the module costs mapping
+// and binding the module itself; the start-up reads the preferences file and saves it once, and
+// the quit saves it once (the plug-in's start-up and pre-shutdown each save the file), each save
+// in the safe form: the whole text to a new file beside it, synced, renamed over it, the folder
+// synced. Each iteration puts a fresh copy of the module into the Plug-ins folder first, as the
+// start does, so both load a module file the page cache holds but no process has mapped yet.
 #include "platform/host/session.h"
 #include "tests/support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace
 {
-const std::filesystem::path kModulePath = KESTRIN_MODULE_PATH;
+namespace fs = std::filesystem;
+
+const fs::path kModulePath = KESTRIN_MODULE_PATH;
 
 // A host root whose user has run the plug-in once: the preferences file exists, the welcome is
 // behind them.
@@ -27,11 +40,17 @@ public:
     }
     std::unique_ptr<standin::Session> make()
     {
-        auto session = std::make_unique<standin::Session>(dir_.path() / "host");
-        std::filesystem::create_directories(session->pluginsFolder());
-        std::filesystem::copy_file(kModulePath, session->pluginsFolder() / kModulePath.filename(),
-                                   std::filesystem::copy_options::overwrite_existing);
+        auto session = std::make_unique<standin::Session>(hostRoot());
+        fs::create_directories(session->pluginsFolder());
+        fs::copy_file(kModulePath, session->pluginsFolder() / kModulePath.filename(),
+                      fs::copy_options::overwrite_existing);
         return session;
+    }
+    fs::path hostRoot() const { return dir_.path() / "host"; }
+    fs::path preferencesFile() const
+    {
+        return hostRoot() / "Users" / "user" / "Library" / "Preferences" / "Quazel" / "Kestrin 16" /
+               "Preferences";
     }
 
 private:
@@ -42,6 +61,63 @@ Root& root()
 {
     static Root r;
     return r;
+}
+
+std::string readWhole(const fs::path& file)
+{
+    std::string text;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        return text;
+    }
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+    {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+// One save in the safe form.
+void save(const fs::path& file, const std::string& text)
+{
+    const fs::path temp = file.string() + ".floor";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+    {
+        return;
+    }
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || !synced || ::rename(temp.c_str(), file.c_str()) != 0)
+    {
+        ::unlink(temp.c_str());
+        return;
+    }
+    const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0)
+    {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+void* loadModule(const fs::path& file)
+{
+    void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    benchmark::DoNotOptimize(library);
+    return library;
+}
+
+void unloadModule(void* library)
+{
+    if (library != nullptr)
+    {
+        ::dlclose(library);
+    }
 }
 
 void BM_StartToEndOfPostStartup(benchmark::State& state)
@@ -74,29 +150,53 @@ void BM_Shutdown(benchmark::State& state)
     }
 }
 
-void BM_FloorLoadAndUnloadOnly(benchmark::State& state)
+// Loading the module, reading the preferences file and saving it once.
+void BM_FloorStartup(benchmark::State& state)
 {
-    auto session = root().make();
-    const auto file = session->pluginsFolder() / kModulePath.filename();
+    const fs::path preferences = root().preferencesFile();
     for (auto _ : state)
     {
-        void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-        benchmark::DoNotOptimize(library);
-        if (library != nullptr)
-        {
-            ::dlclose(library);
-        }
+        state.PauseTiming();
+        auto session = root().make();
+        const fs::path module = session->pluginsFolder() / kModulePath.filename();
+        state.ResumeTiming();
+        void* library = loadModule(module);
+        save(preferences, readWhole(preferences));
+        state.PauseTiming();
+        unloadModule(library);
+        session.reset();
+        state.ResumeTiming();
     }
 }
 
-// The first start of the process, when nothing of the module is in the caches yet.
+// Saving the preferences file once and unloading the module.
+void BM_FloorShutdown(benchmark::State& state)
+{
+    const fs::path preferences = root().preferencesFile();
+    const std::string text = readWhole(preferences);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto session = root().make();
+        void* library = loadModule(session->pluginsFolder() / kModulePath.filename());
+        state.ResumeTiming();
+        save(preferences, text);
+        unloadModule(library);
+        state.PauseTiming();
+        session.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The first start of the process, when nothing of the module is mapped yet.
 BENCHMARK(BM_StartToEndOfPostStartup)
     ->Name("BM_StartToEndOfPostStartup/cold")
     ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartToEndOfPostStartup)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Shutdown)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloorLoadAndUnloadOnly)->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartToEndOfPostStartup)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorStartup)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Shutdown)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorShutdown)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();
