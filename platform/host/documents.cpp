@@ -457,7 +457,9 @@ SPErr setTag(AIArtHandle art, const char* name, const char* type, const char* va
     }
     HostArt* a = HostArt::from(art);
     ++a->tagCalls;
-    a->tags[name] = ArtTag{type, value};
+    ArtTag& tag = a->tags[name];
+    tag.type.assign(type);
+    tag.value.assign(value);
     return kSPNoError;
 }
 

@@ -18,6 +18,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -204,7 +206,12 @@ private:
         std::map<int32_t, const void*> versions;
         int acquired = 0;
     };
-    std::map<std::string, SuiteName, std::less<>> suites_;
+    struct NameHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, SuiteName, NameHash, std::equal_to<>> suites_;
     std::map<std::pair<std::string, std::string>, PrefValue> prefs_;
     std::set<std::pair<std::string, std::string>> failingPrefs_;
     bool loadPrefs();
