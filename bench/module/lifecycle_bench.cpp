@@ -4,11 +4,12 @@
 //
 // The floors do the work no plug-in code can avoid, in the same state: the host (as a real host
 // does) has the C library and the C++ runtime mapped already, so loading the module costs mapping
-// and binding the module itself; the start-up reads the preferences file and saves it once, and
+// and binding the module itself (the framework loads libcurl and libzip only for a request or an
+// archive, and neither comes up here); the start-up reads the preferences file and saves it once, and
 // the quit saves it once (the plug-in's start-up and pre-shutdown each save the file), each save
 // in the safe form: the whole text to a new file beside it, synced, renamed over it, the folder
-// synced. Each iteration puts a fresh copy of the module into the Plug-ins folder first, as the
-// start does, so both load a module file the page cache holds but no process has mapped yet.
+// synced. The module was put into the Plug-ins folder once, before the first iteration: as for a
+// plug-in installed earlier, the page cache holds its file, and no process has it mapped.
 #include "platform/host/session.h"
 #include "tests/support/temp_dir.h"
 
@@ -35,16 +36,15 @@ public:
     Root()
     {
         auto session = make();
+        fs::create_directories(session->pluginsFolder());
+        fs::copy_file(kModulePath, moduleFile(*session), fs::copy_options::overwrite_existing);
         session->start();
         session->quit();
     }
-    std::unique_ptr<standin::Session> make()
+    std::unique_ptr<standin::Session> make() { return std::make_unique<standin::Session>(hostRoot()); }
+    static fs::path moduleFile(const standin::Session& session)
     {
-        auto session = std::make_unique<standin::Session>(hostRoot());
-        fs::create_directories(session->pluginsFolder());
-        fs::copy_file(kModulePath, session->pluginsFolder() / kModulePath.filename(),
-                      fs::copy_options::overwrite_existing);
-        return session;
+        return session.pluginsFolder() / kModulePath.filename();
     }
     fs::path hostRoot() const { return dir_.path() / "host"; }
     fs::path preferencesFile() const
@@ -158,7 +158,7 @@ void BM_FloorStartup(benchmark::State& state)
     {
         state.PauseTiming();
         auto session = root().make();
-        const fs::path module = session->pluginsFolder() / kModulePath.filename();
+        const fs::path module = Root::moduleFile(*session);
         state.ResumeTiming();
         void* library = loadModule(module);
         save(preferences, readWhole(preferences));
@@ -178,7 +178,9 @@ void BM_FloorShutdown(benchmark::State& state)
     {
         state.PauseTiming();
         auto session = root().make();
-        void* library = loadModule(session->pluginsFolder() / kModulePath.filename());
+        // As the start leaves it: the module loaded, the file just saved.
+        void* library = loadModule(Root::moduleFile(*session));
+        save(preferences, text);
         state.ResumeTiming();
         save(preferences, text);
         unloadModule(library);
