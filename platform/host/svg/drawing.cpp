@@ -10,6 +10,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,10 +71,14 @@ bool finite(const DocPoint& p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
+bool finite(const DocSegment& s)
+{
+    return finite(s.p) && finite(s.in) && finite(s.out);
+}
+
 bool allFinite(const std::vector<DocSegment>& segments)
 {
-    return std::all_of(segments.begin(), segments.end(),
-                       [](const DocSegment& s) { return finite(s.p) && finite(s.in) && finite(s.out); });
+    return std::all_of(segments.begin(), segments.end(), [](const DocSegment& s) { return finite(s); });
 }
 
 bool sameSegments(const std::vector<DocSegment>& a, const std::vector<DocSegment>& b)
@@ -133,6 +138,41 @@ struct TextSource
     }
 };
 
+// The same pieces pushed rather than pulled: the parser pulls 4 kB at a time, and rereads every
+// attribute that runs across the end of one (most of a large drawing's path data) a character at a
+// time, ten times slower. Null when the text is not well-formed.
+xmlDoc* parsePieceByPiece(const std::string& text, int options)
+{
+    constexpr size_t kPiece = size_t{1} << 20;
+    // The first bytes go with the context, which tells the encoding from them.
+    const size_t first = std::min<size_t>(text.size(), 4);
+    xmlParserCtxtPtr context =
+        xmlCreatePushParserCtxt(nullptr, nullptr, text.data(), static_cast<int>(first), nullptr);
+    if (context == nullptr)
+    {
+        return nullptr;
+    }
+    xmlCtxtUseOptions(context, options);
+    bool failed = false;
+    for (size_t at = first; at < text.size() && !failed; at += kPiece)
+    {
+        const size_t n = std::min(kPiece, text.size() - at);
+        failed = xmlParseChunk(context, text.data() + at, static_cast<int>(n), 0) != 0;
+    }
+    if (!failed)
+    {
+        failed = xmlParseChunk(context, nullptr, 0, 1) != 0;
+    }
+    xmlDoc* doc = context->myDoc;
+    if (failed || !context->wellFormed)
+    {
+        xmlFreeDoc(doc);
+        doc = nullptr;
+    }
+    xmlFreeParserCtxt(context);
+    return doc;
+}
+
 // The attributes that give a basic shape its geometry; a shape rewritten as a path drops them.
 const std::set<std::string>& geometryAttributes(const std::string& element)
 {
@@ -150,38 +190,66 @@ const std::set<std::string>& geometryAttributes(const std::string& element)
     return it != table.end() ? it->second : none;
 }
 
-void appendNumber(std::string& out, double value)
+// Writes numbers as the shortest text that reads back to the same double. That text is costly to
+// find and a squared drawing repeats its coordinates (a side on an axis shares one with the anchor
+// before it), so the text of recent numbers is kept by their bits.
+class NumberWriter
 {
-    std::array<char, 32> buffer;
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    out.append(buffer.data(), result.ptr);
-}
+public:
+    explicit NumberWriter(std::string& out) : out_(out) {}
 
-void appendPoint(std::string& out, const DocPoint& p)
-{
-    out += ' ';
-    appendNumber(out, p.x);
-    out += ' ';
-    appendNumber(out, p.y);
-}
+    void point(const DocPoint& p)
+    {
+        out_ += ' ';
+        number(p.x);
+        out_ += ' ';
+        number(p.y);
+    }
+
+private:
+    struct Entry
+    {
+        uint64_t bits = 0;
+        uint8_t length = 0; // none kept yet
+        std::array<char, 31> text;
+    };
+    static constexpr size_t kEntries = 32;
+
+    void number(double value)
+    {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        Entry& e = kept_[(bits * 0x9E3779B97F4A7C15ull) >> 59];
+        if (e.length == 0 || e.bits != bits)
+        {
+            const auto result = std::to_chars(e.text.data(), e.text.data() + e.text.size(), value);
+            e.bits = bits;
+            e.length = static_cast<uint8_t>(result.ptr - e.text.data());
+        }
+        out_.append(e.text.data(), e.length);
+    }
+
+    std::string& out_;
+    std::array<Entry, kEntries> kept_{};
+};
 
 bool straight(const DocSegment& from, const DocSegment& to)
 {
     return from.out.x == from.p.x && from.out.y == from.p.y && to.in.x == to.p.x && to.in.y == to.p.y;
 }
 
-void appendSide(std::string& out, const DocSegment& from, const DocSegment& to)
+void appendSide(NumberWriter& out, std::string& text, const DocSegment& from, const DocSegment& to)
 {
     if (straight(from, to))
     {
-        out += " L";
-        appendPoint(out, to.p);
+        text += " L";
+        out.point(to.p);
         return;
     }
-    out += " C";
-    appendPoint(out, from.out);
-    appendPoint(out, to.in);
-    appendPoint(out, to.p);
+    text += " C";
+    out.point(from.out);
+    out.point(to.in);
+    out.point(to.p);
 }
 
 nlohmann::json artData(const std::map<std::string, ArtTag>& tags,
@@ -369,8 +437,15 @@ bool Drawing::read(const std::string& text, const std::string& name, std::string
     // No network, no external DTD or entity, entities left as references, the parser's limits on.
     std::string parseError;
     xmlSetStructuredErrorFunc(&parseError, &keepFirstError);
-    TextSource source{text};
-    doc_.reset(xmlReadIO(&TextSource::read, nullptr, &source, nullptr, nullptr, XML_PARSE_NONET));
+    doc_.reset(parsePieceByPiece(text, XML_PARSE_NONET));
+    if (!doc_ || !parseError.empty())
+    {
+        // Pulled, the parser says more of what is wrong (a file cut short is "premature end of data",
+        // not "extra content").
+        parseError.clear();
+        TextSource source{text};
+        doc_.reset(xmlReadIO(&TextSource::read, nullptr, &source, nullptr, nullptr, XML_PARSE_NONET));
+    }
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (!doc_ || !parseError.empty())
     {
@@ -444,14 +519,15 @@ bool Drawing::read(const std::string& text, const std::string& name, std::string
             const Subpath& s = shape.subpaths[k];
             for (const DocSegment& segment : s.segments)
             {
-                if (!allFinite({mapped(shape.toDocument, segment)}))
+                const DocSegment inDocument = mapped(shape.toDocument, segment);
+                if (!finite(inDocument))
                 {
                     error = name + ": " + describe(shape.node) +
                             ": a coordinate out of range after its transform";
                     return false;
                 }
                 // The host holds no art beyond its canvas; refused here rather than by the host.
-                if (!onCanvas(std::vector<DocSegment>{mapped(shape.toDocument, segment)}))
+                if (!onCanvas(inDocument.p) || !onCanvas(inDocument.in) || !onCanvas(inDocument.out))
                 {
                     error = name + ": " + describe(shape.node) + ": a coordinate beyond the host's canvas (" +
                             std::to_string(static_cast<long>(standin_api::kDocCanvasLimit)) +
@@ -546,48 +622,42 @@ bool Drawing::treated(const Placed& placed)
 
 void Drawing::writeBack()
 {
-    // The placed art of each shape, by subpath.
-    std::vector<std::vector<const Placed*>> byShape(shapes_.size());
-    for (size_t i = 0; i < shapes_.size(); ++i)
-    {
-        byShape[i].assign(shapes_[i].subpaths.size(), nullptr);
-    }
-    for (const Placed& p : placed_)
-    {
-        byShape[p.shape][p.subpath] = &p;
-    }
+    // Placed art is in shape order and, within a shape, in subpath order.
+    std::vector<Placed*> byShape;
+    std::vector<char> changed;
+    size_t next = 0;
     for (size_t i = 0; i < shapes_.size(); ++i)
     {
         Shape& shape = shapes_[i];
+        byShape.assign(shape.subpaths.size(), nullptr);
+        changed.assign(shape.subpaths.size(), false);
         bool moved = false;
         bool retagged = false;
-        for (const Placed* p : byShape[i])
+        for (; next < placed_.size() && placed_[next].shape == i; ++next)
         {
-            if (p != nullptr)
-            {
-                moved = moved || geometryChanged(*p);
-                retagged =
-                    retagged || p->art->tags != p->tagsBefore || p->art->dictionary != p->dictionaryBefore;
-            }
+            Placed& p = placed_[next];
+            byShape[p.subpath] = &p;
+            changed[p.subpath] = geometryChanged(p);
+            moved = moved || changed[p.subpath];
+            retagged = retagged || p.art->tags != p.tagsBefore || p.art->dictionary != p.dictionaryBefore;
         }
         if (moved)
         {
             Matrix toOwn;
             shape.toDocument.inverse(toOwn);
-            std::vector<Subpath> own = shape.subpaths;
-            for (size_t k = 0; k < own.size(); ++k)
+            // What the file now holds is what a later save writes for the subpaths it leaves alone.
+            for (size_t k = 0; k < shape.subpaths.size(); ++k)
             {
-                const Placed* p = byShape[i][k];
-                if (p == nullptr || !geometryChanged(*p))
+                if (!changed[k])
                 {
                     continue;
                 }
-                own[k].closed = p->art->closed;
-                own[k].segments.clear();
-                for (const DocSegment& segment : p->art->segments)
-                {
-                    own[k].segments.push_back(mapped(toOwn, segment));
-                }
+                Subpath& own = shape.subpaths[k];
+                const HostArt& art = *byShape[k]->art;
+                own.closed = art.closed;
+                own.segments.resize(art.segments.size());
+                std::transform(art.segments.begin(), art.segments.end(), own.segments.begin(),
+                               [&toOwn](const DocSegment& s) { return mapped(toOwn, s); });
             }
             const std::string element = elementName(shape.node);
             if (element != "path")
@@ -598,15 +668,13 @@ void Drawing::writeBack()
                 }
                 xmlNodeSetName(shape.node, reinterpret_cast<const xmlChar*>("path"));
             }
-            setAttribute(shape.node, "d", pathData(own));
-            // What the file now holds is what a later save compares against.
-            shape.subpaths = std::move(own);
+            setAttribute(shape.node, "d", pathData(shape.subpaths));
         }
         if (retagged)
         {
             nlohmann::json data = nlohmann::json::array();
             bool any = false;
-            for (const Placed* p : byShape[i])
+            for (const Placed* p : byShape)
             {
                 data.push_back(p != nullptr ? artData(p->art->tags, p->art->dictionary)
                                             : nlohmann::json::object());
@@ -621,13 +689,20 @@ void Drawing::writeBack()
                 removeAttribute(shape.node, kArtDataAttribute);
             }
         }
-    }
-    for (Placed& p : placed_)
-    {
-        p.before = p.art->segments;
-        p.closedBefore = p.art->closed;
-        p.tagsBefore = p.art->tags;
-        p.dictionaryBefore = p.art->dictionary;
+        // What was written is what the next save measures against.
+        for (Placed* p : byShape)
+        {
+            if (p != nullptr && changed[p->subpath])
+            {
+                p->before.assign(p->art->segments.begin(), p->art->segments.end());
+                p->closedBefore = p->art->closed;
+            }
+            if (p != nullptr && retagged)
+            {
+                p->tagsBefore = p->art->tags;
+                p->dictionaryBefore = p->art->dictionary;
+            }
+        }
     }
 }
 
@@ -663,6 +738,13 @@ bool Drawing::save(const std::filesystem::path& file, std::string& error)
 std::string pathData(const std::vector<Subpath>& subpaths)
 {
     std::string out;
+    size_t anchors = 0;
+    for (const Subpath& s : subpaths)
+    {
+        anchors += s.segments.size();
+    }
+    out.reserve(anchors * 40);
+    NumberWriter numbers(out);
     for (const Subpath& s : subpaths)
     {
         if (s.segments.empty())
@@ -674,17 +756,17 @@ std::string pathData(const std::vector<Subpath>& subpaths)
             out += ' ';
         }
         out += 'M';
-        appendPoint(out, s.segments.front().p);
+        numbers.point(s.segments.front().p);
         for (size_t i = 1; i < s.segments.size(); ++i)
         {
-            appendSide(out, s.segments[i - 1], s.segments[i]);
+            appendSide(numbers, out, s.segments[i - 1], s.segments[i]);
         }
         if (s.closed)
         {
             // A curved closing side is drawn out to the start; a straight one is the close itself.
             if (s.segments.size() > 1 && !straight(s.segments.back(), s.segments.front()))
             {
-                appendSide(out, s.segments.back(), s.segments.front());
+                appendSide(numbers, out, s.segments.back(), s.segments.front());
             }
             out += " Z";
         }
