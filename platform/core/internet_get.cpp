@@ -8,10 +8,12 @@
 #include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace hdi::core
 {
@@ -74,6 +76,57 @@ struct InternetGET::State
 namespace
 {
 std::atomic<std::size_t> gWorkers{0};
+
+// Every worker thread, with the flag it sets as its last act. Joined rather than detached: a worker
+// counted out still runs a few instructions of the library (and the C++ runtime's end of a thread)
+// while it ends, and neither the library's unloading nor the process's exit may come in between.
+class WorkerThreads
+{
+public:
+    ~WorkerThreads() { end(); }
+
+    void add(std::thread thread, std::shared_ptr<std::atomic<bool>> finished)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        joinFinished();
+        workers_.push_back(Worker{std::move(thread), std::move(finished)});
+    }
+
+    // Joins the finished workers; any still running (one stuck beyond the framework's wait) goes on
+    // alone, as it must.
+    void end()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        joinFinished();
+        for (Worker& w : workers_)
+        {
+            w.thread.detach();
+        }
+        workers_.clear();
+    }
+
+private:
+    struct Worker
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+
+    void joinFinished()
+    {
+        auto ended = std::stable_partition(workers_.begin(), workers_.end(),
+                                           [](const Worker& w) { return !w.finished->load(); });
+        for (auto it = ended; it != workers_.end(); ++it)
+        {
+            it->thread.join();
+        }
+        workers_.erase(ended, workers_.end());
+    }
+
+    std::mutex mutex_;
+    std::vector<Worker> workers_;
+};
+WorkerThreads gWorkerThreads;
 // Only the main thread delivers, so only it ever sets this.
 thread_local InternetGET* tCurrent = nullptr;
 
@@ -275,7 +328,7 @@ void deliver(const std::shared_ptr<InternetGET::State>& state)
     }
 }
 
-void work(std::shared_ptr<InternetGET::State> state)
+void work(std::shared_ptr<InternetGET::State> state, std::shared_ptr<std::atomic<bool>> finished)
 {
     perform(*state);
     {
@@ -296,6 +349,7 @@ void work(std::shared_ptr<InternetGET::State> state)
         state->finished.wait(lock, [&] { return state->done; });
     }
     state.reset();
+    finished->store(true);
     gWorkers.fetch_sub(1);
 }
 } // namespace
@@ -346,7 +400,8 @@ bool InternetGET::start()
     }
     s.started = true;
     gWorkers.fetch_add(1);
-    std::thread(&work, state_).detach();
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    gWorkerThreads.add(std::thread(&work, state_, finished), finished);
     return true;
 }
 
@@ -395,5 +450,10 @@ InternetGET* InternetGET::current()
 std::size_t InternetGET::workersRunning()
 {
     return gWorkers.load();
+}
+
+void InternetGET::endWorkers()
+{
+    gWorkerThreads.end();
 }
 } // namespace hdi::core

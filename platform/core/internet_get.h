@@ -65,6 +65,8 @@ public:
 
     // Tests: worker threads still alive in the process (each ends after its delivery).
     static std::size_t workersRunning();
+    // Before the library goes: waits for every finished worker's thread to end.
+    static void endWorkers();
 
     // For owning pointers: std::unique_ptr<InternetGET, InternetGET::Releaser>.
     struct Releaser

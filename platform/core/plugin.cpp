@@ -80,6 +80,7 @@ void Plugin::shutdown()
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    InternetGET::endWorkers();
 }
 
 void Plugin::updateMenus()

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -20,6 +22,7 @@
 using hdi::core::InternetGET;
 using testsupport::HttpsServer;
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -352,6 +355,18 @@ TEST_F(InternetGetTest, AHostWithoutANetworkAnswersOfflineWithoutTryingTheAddres
     Owner::Delivery d = fetch("https://kestrin-offline.invalid/x");
     EXPECT_FALSE(d.answer);
     EXPECT_EQ(d.text, "The Internet appears to be offline. (the host has no network)");
+}
+
+// A worker counted out still ends its thread, in the library's code; ending the workers waits for
+// that, so that none is left when the library is unloaded or the process exits.
+TEST_F(InternetGetTest, NoWorkerThreadIsLeftOnceTheWorkersAreEnded)
+{
+    const auto threads = [] { return std::distance(fs::directory_iterator("/proc/self/task"), {}); };
+    host().networkSettings().offline = true;
+    const auto before = threads();
+    fetch("https://kestrin-offline.invalid/x");
+    InternetGET::endWorkers();
+    EXPECT_EQ(threads(), before);
 }
 
 TEST_F(InternetGetTest, NoRequestWithoutAnAddressOrAHost)

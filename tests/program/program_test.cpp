@@ -57,18 +57,12 @@ protected:
         return file(name);
     }
 
-    // The leak checker's own thread tracer crashes in one of these child runs under the sanitizer
-    // build; the children keep address and undefined-behaviour checking, and the in-process suites
-    // keep leak checking.
-    static constexpr const char* kChildSanitizerOptions =
-        "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" ";
-
     // Runs a command line under a home of the test's own, so the host's default folder is there.
     Outcome shell(const std::string& command) const
     {
         const std::string line = "HOME=" + quoted((dir_.path() / "home").string()) +
-                                 " XDG_DATA_HOME= " + kChildSanitizerOptions + command + " >" +
-                                 quoted(file("stdout").string()) + " 2>" + quoted(file("stderr").string());
+                                 " XDG_DATA_HOME= " + command + " >" + quoted(file("stdout").string()) +
+                                 " 2>" + quoted(file("stderr").string());
         const int raw = std::system(line.c_str());
         Outcome run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
