@@ -560,6 +560,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NotXml", "hello", "in.svg: not readable XML: Start tag expected, '<' not found (line 1)"},
         BadCase{"Unclosed", svg("<path d='M0 0 L1 1'>"),
                 "in.svg: not readable XML: Opening and ending tag mismatch: path line 1 and svg (line 1)"},
+        BadCase{"CutShort", "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0 0 L1 1'/>",
+                "in.svg: not readable XML: Premature end of data in tag svg line 1 (line 1)"},
         BadCase{"NotSvg", "<html><body/></html>",
                 "in.svg: not an SVG drawing (the root is not an svg element in the SVG namespace)"},
         BadCase{"SvgWithoutItsNamespace", "<svg><path d='M0 0 L1 1'/></svg>",

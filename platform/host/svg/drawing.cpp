@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -622,10 +623,21 @@ bool Drawing::treated(const Placed& placed)
 
 void Drawing::writeBack()
 {
-    // Placed art is in shape order and, within a shape, in subpath order.
+    // The placed art of each shape: its range in `byShapeOrder`.
+    std::vector<size_t> first(shapes_.size() + 1, 0);
+    for (const Placed& p : placed_)
+    {
+        ++first[p.shape + 1];
+    }
+    std::partial_sum(first.begin(), first.end(), first.begin());
+    std::vector<Placed*> byShapeOrder(placed_.size());
+    std::vector<size_t> next(first.begin(), first.end() - 1);
+    for (Placed& p : placed_)
+    {
+        byShapeOrder[next[p.shape]++] = &p;
+    }
     std::vector<Placed*> byShape;
     std::vector<char> changed;
-    size_t next = 0;
     for (size_t i = 0; i < shapes_.size(); ++i)
     {
         Shape& shape = shapes_[i];
@@ -633,9 +645,9 @@ void Drawing::writeBack()
         changed.assign(shape.subpaths.size(), false);
         bool moved = false;
         bool retagged = false;
-        for (; next < placed_.size() && placed_[next].shape == i; ++next)
+        for (size_t n = first[i]; n < first[i + 1]; ++n)
         {
-            Placed& p = placed_[next];
+            Placed& p = *byShapeOrder[n];
             byShape[p.subpath] = &p;
             changed[p.subpath] = geometryChanged(p);
             moved = moved || changed[p.subpath];
