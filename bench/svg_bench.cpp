@@ -9,8 +9,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -185,38 +188,47 @@ void BM_SaveSquared(benchmark::State& state)
     setAnchors(state);
 }
 
-// The whole session without the command (open and save) and with it (open, square, save).
-void BM_RunWithoutCommand(benchmark::State& state)
+// The whole session without the command (open and save) and with it (open, square, save), run in
+// turn in each iteration, each timed alone; the least time of each counts, the run the rest of the
+// machine disturbed least. Google Benchmark's time is the session with the command.
+void BM_Run(benchmark::State& state)
 {
     World world;
     const std::string& text = drawingOf(state.range(0));
+    double least[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    bool withFirst = true;
     for (auto _ : state)
     {
-        Session s = openDrawing(world, text);
-        benchmark::DoNotOptimize(s.drawing->text().size());
-        closeDrawing(world, s);
+        for (const bool with : {withFirst, !withFirst})
+        {
+            const auto start = std::chrono::steady_clock::now();
+            Session s = openDrawing(world, text);
+            if (with)
+            {
+                squaring::squareSelectedPaths(VerticalAndHorizontal);
+            }
+            benchmark::DoNotOptimize(s.drawing->text().size());
+            closeDrawing(world, s);
+            const double ns =
+                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+            least[with ? 1 : 0] = std::min(least[with ? 1 : 0], ns);
+            if (with)
+            {
+                state.SetIterationTime(ns * 1e-9);
+            }
+        }
+        withFirst = !withFirst;
     }
     setAnchors(state);
-}
-
-void BM_RunWithCommand(benchmark::State& state)
-{
-    World world;
-    const std::string& text = drawingOf(state.range(0));
-    for (auto _ : state)
-    {
-        Session s = openDrawing(world, text);
-        squaring::squareSelectedPaths(VerticalAndHorizontal);
-        benchmark::DoNotOptimize(s.drawing->text().size());
-        closeDrawing(world, s);
-    }
-    setAnchors(state);
+    const auto anchors = static_cast<double>(state.range(0));
+    state.counters["without_ns_per_anchor"] = least[0] / anchors;
+    state.counters["with_ns_per_anchor"] = least[1] / anchors;
+    state.counters["ratio"] = least[1] / least[0];
 }
 
 #define SIZES Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)
 BENCHMARK(BM_Open)->SIZES;
 BENCHMARK(BM_Square)->SIZES;
 BENCHMARK(BM_SaveSquared)->SIZES;
-BENCHMARK(BM_RunWithoutCommand)->SIZES;
-BENCHMARK(BM_RunWithCommand)->SIZES;
+BENCHMARK(BM_Run)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
 } // namespace
