@@ -2,8 +2,6 @@
 
 #include "platform/core/system_library.h"
 
-#include <mutex>
-
 namespace hdi::core
 {
 namespace
@@ -27,9 +25,7 @@ const CurlLibrary* load()
 
 const CurlLibrary* curlLibrary()
 {
-    static std::once_flag once;
-    static const CurlLibrary* library = nullptr;
-    std::call_once(once, [] { library = load(); });
+    static const CurlLibrary* const library = load();
     return library;
 }
 

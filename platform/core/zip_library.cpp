@@ -2,8 +2,6 @@
 
 #include "platform/core/system_library.h"
 
-#include <mutex>
-
 namespace hdi::core
 {
 namespace
@@ -27,9 +25,7 @@ const ZipLibrary* load()
 
 const ZipLibrary* zipLibrary()
 {
-    static std::once_flag once;
-    static const ZipLibrary* library = nullptr;
-    std::call_once(once, [] { library = load(); });
+    static const ZipLibrary* const library = load();
     return library;
 }
 } // namespace hdi::core
