@@ -20,57 +20,34 @@ void HostArt::resetCounts()
     tagCalls = 0;
 }
 
-size_t ArtSet::slot(const HostArt* art) const
+HostArt& ArtStore::emplace_back()
 {
-    // Fibonacci hashing of the address; the table's size is a power of two.
-    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(art));
-    return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 20) & (slots_.size() - 1);
+    if (size_ == blocks_.size() * kBlock)
+    {
+        blocks_.push_back(std::make_unique<HostArt[]>(kBlock));
+        const std::pair<uintptr_t, size_t> entry{reinterpret_cast<uintptr_t>(blocks_.back().get()),
+                                                 blocks_.size() - 1};
+        byAddress_.insert(std::upper_bound(byAddress_.begin(), byAddress_.end(), entry), entry);
+    }
+    HostArt& art = (*this)[size_];
+    ++size_;
+    return art;
 }
 
-void ArtSet::insert(const HostArt* art)
+bool ArtStore::contains(const HostArt* art) const
 {
-    if (art == nullptr || contains(art))
-    {
-        return;
-    }
-    if ((size_ + 1) * 2 > slots_.size())
-    {
-        std::vector<const HostArt*> old(std::max<size_t>(16, slots_.size() * 2), nullptr);
-        old.swap(slots_);
-        size_ = 0;
-        for (const HostArt* a : old)
-        {
-            if (a != nullptr)
-            {
-                insert(a);
-            }
-        }
-    }
-    for (size_t i = slot(art);; i = (i + 1) & (slots_.size() - 1))
-    {
-        if (slots_[i] == nullptr)
-        {
-            slots_[i] = art;
-            ++size_;
-            return;
-        }
-    }
-}
-
-bool ArtSet::contains(const HostArt* art) const
-{
-    if (slots_.empty() || art == nullptr)
+    const auto address = reinterpret_cast<uintptr_t>(art);
+    auto after = std::upper_bound(byAddress_.begin(), byAddress_.end(), address,
+                                  [](uintptr_t a, const std::pair<uintptr_t, size_t>& entry)
+                                  { return a < entry.first; });
+    if (art == nullptr || after == byAddress_.begin())
     {
         return false;
     }
-    for (size_t i = slot(art); slots_[i] != nullptr; i = (i + 1) & (slots_.size() - 1))
-    {
-        if (slots_[i] == art)
-        {
-            return true;
-        }
-    }
-    return false;
+    const auto& [first, block] = *std::prev(after);
+    const uintptr_t offset = address - first;
+    return offset % sizeof(HostArt) == 0 && offset / sizeof(HostArt) < kBlock &&
+           block * kBlock + offset / sizeof(HostArt) < size_;
 }
 
 bool onCanvas(const DocPoint& p)
@@ -97,7 +74,6 @@ HostArt& Document::addPath(std::vector<DocSegment> segments, bool closed, bool s
     art.segments = std::move(segments);
     art.closed = closed;
     art.selected = selected;
-    members_.insert(&art);
     return art;
 }
 
@@ -106,7 +82,6 @@ HostArt& Document::addGroup(bool selected)
     HostArt& art = arts_.emplace_back();
     art.kind = standin_api::kDocArtGroup;
     art.selected = selected;
-    members_.insert(&art);
     return art;
 }
 

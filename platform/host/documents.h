@@ -1,13 +1,13 @@
 // The stand-in host's open documents and their art, offered to the plug-in as
-// "Stand-in Document Suite" and "AI Tag Suite". Art lives in a deque so that its handle (the
-// record's address) stays valid while its document is open.
+// "Stand-in Document Suite" and "AI Tag Suite".
 #pragma once
 
 #include "platform/core/suites.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <iosfwd>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,17 +53,64 @@ struct HostArt
 bool onCanvas(const standin_api::DocPoint& p);
 bool onCanvas(const std::vector<standin_api::DocSegment>& segments);
 
-// The addresses of a document's art, asked on every tag call: an open-addressed table, since the
-// node-based set costs a division and two cache misses per question. Art is only ever added.
-class ArtSet
+// A document's art, in blocks of a fixed number of records that never move: a record's address is
+// its handle and stays valid while the document is open. Whether an address is one of its records is
+// answered from the blocks' ranges alone, without touching the address, as a handle a plug-in passes
+// may be stale. Art is only ever added.
+class ArtStore
 {
+    static constexpr size_t kBlock = 256;
+
 public:
-    void insert(const HostArt* art);
+    template <typename Store, typename Art> class Iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = HostArt;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Art*;
+        using reference = Art&;
+
+        Iterator(Store* store, size_t index) : store_(store), index_(index) {}
+        reference operator*() const { return (*store_)[index_]; }
+        pointer operator->() const { return &(*store_)[index_]; }
+        Iterator& operator++()
+        {
+            ++index_;
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            Iterator before = *this;
+            ++index_;
+            return before;
+        }
+        bool operator==(const Iterator& other) const { return index_ == other.index_; }
+
+    private:
+        Store* store_;
+        size_t index_;
+    };
+    using iterator = Iterator<ArtStore, HostArt>;
+    using const_iterator = Iterator<const ArtStore, const HostArt>;
+
+    HostArt& emplace_back();
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    HostArt& operator[](size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+    const HostArt& operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+    iterator begin() { return {this, 0}; }
+    iterator end() { return {this, size_}; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size_}; }
+
+    // True when the address is that of one of the records.
     bool contains(const HostArt* art) const;
 
 private:
-    size_t slot(const HostArt* art) const;
-    std::vector<const HostArt*> slots_;
+    std::vector<std::unique_ptr<HostArt[]>> blocks_;
+    // Each block's first address and its index, by address.
+    std::vector<std::pair<uintptr_t, size_t>> byAddress_;
     size_t size_ = 0;
 };
 
@@ -76,18 +123,17 @@ public:
     // Throws std::invalid_argument, adding nothing, for segments that are not on the canvas.
     HostArt& addPath(std::vector<standin_api::DocSegment> segments, bool closed, bool selected);
     HostArt& addGroup(bool selected);
-    std::deque<HostArt>& arts() { return arts_; }
-    const std::deque<HostArt>& arts() const { return arts_; }
+    ArtStore& arts() { return arts_; }
+    const ArtStore& arts() const { return arts_; }
     double zoom() const { return zoom_; }
     void setZoom(double zoom) { zoom_ = zoom; }
-    bool holds(AIArtHandle art) const { return members_.contains(HostArt::from(art)); }
+    bool holds(AIArtHandle art) const { return arts_.contains(HostArt::from(art)); }
 
     std::string dump() const;
 
 private:
     std::string name_;
-    std::deque<HostArt> arts_;
-    ArtSet members_;
+    ArtStore arts_;
     double zoom_ = 1.0;
 };
 

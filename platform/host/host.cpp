@@ -374,31 +374,50 @@ int Host::acquiredCount(const std::string& name) const
     return it == suites_.end() ? 0 : it->second.acquired;
 }
 
+Host::SuiteName* Host::named(const char* name)
+{
+    // A plug-in acquires and releases one suite per call, over and over: the last name found
+    // answers without hashing. Entries are never erased, so the pointer stays good.
+    const std::string_view wanted(name);
+    if (recent_ != nullptr && wanted == recentName_)
+    {
+        return recent_;
+    }
+    auto it = suites_.find(wanted);
+    if (it == suites_.end())
+    {
+        return nullptr;
+    }
+    recentName_ = it->first;
+    recent_ = &it->second;
+    return recent_;
+}
+
 SPErr Host::acquire(const char* name, int32_t version, const void** suite)
 {
-    auto it = suites_.find(std::string_view(name));
-    if (it == suites_.end())
+    SuiteName* named = this->named(name);
+    if (named == nullptr)
     {
         return kSPSuiteNotFound;
     }
-    auto offered = it->second.versions.find(version);
-    if (offered == it->second.versions.end())
+    auto offered = named->versions.find(version);
+    if (offered == named->versions.end())
     {
         return kSPSuiteNotFound;
     }
     *suite = offered->second;
-    ++it->second.acquired;
+    ++named->acquired;
     return kSPNoError;
 }
 
 SPErr Host::release(const char* name, int32_t version)
 {
-    auto it = suites_.find(std::string_view(name));
-    if (it == suites_.end() || it->second.versions.count(version) == 0)
+    SuiteName* named = this->named(name);
+    if (named == nullptr || named->versions.count(version) == 0)
     {
         return kSPSuiteNotFound;
     }
-    --it->second.acquired;
+    --named->acquired;
     return kSPNoError;
 }
 

@@ -212,6 +212,9 @@ private:
         size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
     std::unordered_map<std::string, SuiteName, NameHash, std::equal_to<>> suites_;
+    SuiteName* named(const char* name);
+    SuiteName* recent_ = nullptr;
+    std::string recentName_;
     std::map<std::pair<std::string, std::string>, PrefValue> prefs_;
     std::set<std::pair<std::string, std::string>> failingPrefs_;
     bool loadPrefs();

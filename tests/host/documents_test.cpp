@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numbers>
 #include <stdexcept>
@@ -135,6 +136,67 @@ TEST_F(DocumentsTest, TagSuiteTagsLiveArtOnlyAndCanBeWithdrawn)
 
     host().withdrawSuite(kAITagSuite, kAITagSuiteVersion);
     EXPECT_EQ(host().basicSuite()->AcquireSuite(kAITagSuite, kAITagSuiteVersion, &s), kSPSuiteNotFound);
+}
+TEST_F(DocumentsTest, OnlyTheAddressOfALiveRecordIsTagged)
+{
+    Document& doc = host().documents().open("doc");
+    // Enough art to fill several of the store's blocks.
+    std::vector<HostArt*> made;
+    for (int i = 0; i < 700; ++i)
+    {
+        made.push_back(&doc.addPath({corner(0, i), corner(1, i)}, false, true));
+    }
+    for (HostArt* art : made)
+    {
+        ASSERT_TRUE(host().documents().isLive(art->handle()));
+    }
+    EXPECT_EQ(&doc.arts()[0], made.front());
+    EXPECT_EQ(&doc.arts()[699], made.back());
+
+    auto* last = made.back();
+    const struct
+    {
+        const char* name;
+        const void* address;
+    } notArt[] = {
+        {"inside a record", reinterpret_cast<const char*>(last) + 8},
+        {"the next slot, not yet art", last + 1},
+        {"before the first record", made.front() - 1},
+        {"another object", &doc},
+        {"none", nullptr},
+    };
+    for (const auto& c : notArt)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(host().documents().isLive(reinterpret_cast<AIArtHandle>(const_cast<void*>(c.address))));
+    }
+
+    Document& other = host().documents().open("other");
+    HostArt& elsewhere = other.addPath({corner(0, 0), corner(1, 0)}, false, true);
+    EXPECT_TRUE(host().documents().isLive(elsewhere.handle()));
+    host().documents().close(other);
+    EXPECT_TRUE(host().documents().isLive(last->handle()));
+}
+
+TEST_F(DocumentsTest, SuitesAreFoundByTheNameNotByItsBuffer)
+{
+    host().documents().open("doc");
+    // One buffer holding one name and then another, as a plug-in's reused buffer would.
+    char name[64];
+    const void* s = nullptr;
+    std::snprintf(name, sizeof name, "%s", kAITagSuite);
+    ASSERT_EQ(host().basicSuite()->AcquireSuite(name, kAITagSuiteVersion, &s), kSPNoError);
+    const void* tags = s;
+    std::snprintf(name, sizeof name, "%s", standin_api::kDocumentSuite);
+    ASSERT_EQ(host().basicSuite()->AcquireSuite(name, standin_api::kDocumentSuiteVersion, &s), kSPNoError);
+    EXPECT_NE(s, tags);
+    std::snprintf(name, sizeof name, "%s", "No Such Suite");
+    EXPECT_EQ(host().basicSuite()->AcquireSuite(name, 1, &s), kSPSuiteNotFound);
+    EXPECT_EQ(host().basicSuite()->ReleaseSuite(name, 1), kSPSuiteNotFound);
+    std::snprintf(name, sizeof name, "%s", kAITagSuite);
+    EXPECT_EQ(host().basicSuite()->AcquireSuite(name, kAITagSuiteVersion + 1, &s), kSPSuiteNotFound);
+    EXPECT_EQ(host().basicSuite()->ReleaseSuite(name, kAITagSuiteVersion), kSPNoError);
+    EXPECT_EQ(host().acquiredCount(kAITagSuite), 0);
 }
 // ---- the canvas ------------------------------------------------------------------------------------
 

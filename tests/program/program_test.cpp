@@ -99,7 +99,7 @@ protected:
         std::unique_ptr<standin::Host> host;
         std::unique_ptr<standin::svg::Drawing> drawing;
         standin::Document* document = nullptr;
-        std::deque<standin::HostArt>& arts() { return document->arts(); }
+        standin::ArtStore& arts() { return document->arts(); }
     };
     Opened reopen(const fs::path& path) const
     {

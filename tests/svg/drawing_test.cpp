@@ -88,7 +88,7 @@ protected:
         return saved;
     }
 
-    std::deque<HostArt>& arts() { return doc_->arts(); }
+    standin::ArtStore& arts() { return doc_->arts(); }
     std::string dump() { return host().dump(); }
 
 private:
