@@ -1,16 +1,17 @@
 #include "bench/alloc_count.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace
 {
-std::atomic<int64_t> gAllocations{0};
+// Per thread: the measured code runs on one thread, and a locked add on every allocation would cost
+// more than some of the allocations it counts.
+thread_local int64_t tAllocations = 0;
 
 void counted()
 {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    ++tAllocations;
 }
 
 // Both go to the C library's functions, which are wrapped and counted below.
@@ -30,7 +31,7 @@ void* allocateAligned(std::size_t size, std::align_val_t align)
 
 int64_t allocationCount()
 {
-    return gAllocations.load(std::memory_order_relaxed);
+    return tAllocations;
 }
 
 // ---- operator new and delete, every replaceable form ----------------------------------------------
