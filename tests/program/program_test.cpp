@@ -234,7 +234,7 @@ TEST_F(Program, WhatIsNotSelectedStaysAsItWasByteForByte)
     std::string expected = text;
     expected.replace(
         expected.find("<path id=\"a\" d=\"M0 0 L100 3\"/>"), 30,
-        "<path id=\"a\" d=\"M 0 1.5 L 100 1.5\" data-kestrin=\"[{&quot;dictionary&quot;:{&quot;"
+        "<path id=\"a\" d=\"M 0 1.5 H 100\" data-kestrin=\"[{&quot;dictionary&quot;:{&quot;"
         "RARevovEzurivoz&quot;:&quot;0.00000000&quot;},&quot;tags&quot;:{&quot;RARevovEzurivoz&quot;:{"
         "&quot;type&quot;:&quot;string&quot;,&quot;value&quot;:&quot;0.00000000&quot;}}}]\"/>");
     EXPECT_EQ(saved, expected);
@@ -328,7 +328,7 @@ TEST_F(Program, APathTooLongForTheHostIsRefusedByNameAndTheOthersTreated)
                            ": path \"huge\": 32768 anchors, more than a path holds (32767); left as it is\n");
     const std::string saved = readFileBytes(file("out.svg"));
     EXPECT_NE(saved.find(big), std::string::npos);
-    EXPECT_NE(saved.find("d=\"M 0 0.5 L 10 0.5\""), std::string::npos);
+    EXPECT_NE(saved.find("d=\"M 0 0.5 H 10\""), std::string::npos);
 }
 
 TEST_F(Program, AnElementThatCannotBeInvertedIsLeftAlone)

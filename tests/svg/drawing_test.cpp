@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <unistd.h>
@@ -355,12 +356,12 @@ TEST_F(SvgDrawing, AChangedShapeBecomesAPathWithTheSameAttributes)
     } cases[] = {
         {"<rect id=\"r\" class=\"c\" x=\"1\" y=\"2\" width=\"10\" height=\"5\" style=\"fill:red\" "
          "transform=\"translate(1 0)\"/>",
-         "<path id=\"r\" class=\"c\" style=\"fill:red\" transform=\"translate(1 0)\" d=\"M 1 2 L 11 2 L 11 7 "
-         "L 1 8 Z\"/>"},
-        {"<polygon id=\"p\" points=\"1,2 11,2 11,7 1,7\"/>",
-         "<path id=\"p\" d=\"M 1 2 L 11 2 L 11 7 L 1 8 Z\"/>"},
+         "<path id=\"r\" class=\"c\" style=\"fill:red\" transform=\"translate(1 0)\" d=\"M 1 2 H 11 V 7 L 1 "
+         "8 "
+         "Z\"/>"},
+        {"<polygon id=\"p\" points=\"1,2 11,2 11,7 1,7\"/>", "<path id=\"p\" d=\"M 1 2 H 11 V 7 L 1 8 Z\"/>"},
         {"<polyline points=\"1,2 11,2 11,7 1,7\" stroke=\"blue\"/>",
-         "<path stroke=\"blue\" d=\"M 1 2 L 11 2 L 11 7 L 1 8\"/>"},
+         "<path stroke=\"blue\" d=\"M 1 2 H 11 V 7 L 1 8\"/>"},
     };
     for (const Case& c : cases)
     {
@@ -391,6 +392,63 @@ TEST(PathData, NumbersReadBackToTheSameDouble)
         EXPECT_EQ(result.ptr, number.data() + number.size());
         EXPECT_EQ(back, v);
         EXPECT_EQ(std::signbit(back), std::signbit(v));
+    }
+}
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A straight side along an axis gives only the coordinate it changes (the reader takes the other
+// from where the side starts); read back, every anchor and handle is the very double it was.
+TEST(PathData, AStraightSideAlongAnAxisGivesOnlyTheCoordinateItChanges)
+{
+    using standin_api::DocSegment;
+    const double third = 1.0 / 3.0;
+    auto at = [](double x, double y) { return DocSegment{{x, y}, {x, y}, {x, y}, true}; };
+    const struct
+    {
+        const char* name;
+        standin::svg::Subpath subpath;
+        std::string d;
+    } cases[] = {
+        {"Horizontal", {{at(0.1, third), at(2.5, third)}, false}, "M 0.1 0.3333333333333333 H 2.5"},
+        {"Vertical", {{at(third, 0.1), at(third, -7)}, false}, "M 0.3333333333333333 0.1 V -7"},
+        {"NoLength", {{at(1, 2), at(1, 2)}, false}, "M 1 2 L 1 2"},
+        {"ZeroThenMinusZero", {{at(5, 0.0), at(9, -0.0)}, false}, "M 5 0 L 9 -0"},
+        {"Slanted", {{at(0, 0), at(third, 1)}, false}, "M 0 0 L 0.3333333333333333 1"},
+        {"CurveEndingLevel",
+         {{{{0, 0}, {0, 0}, {1, 1}, true}, {{4, 0}, {3, 1}, {4, 0}, true}}, false},
+         "M 0 0 C 1 1 3 1 4 0"},
+        {"LevelAfterACurve",
+         {{{{0, 0}, {0, 0}, {1, 1}, true}, {{4, 0}, {3, 1}, {4, 0}, true}, at(9, 0)}, false},
+         "M 0 0 C 1 1 3 1 4 0 H 9"},
+        {"ClosedRectangle",
+         {{at(third, 0.1), at(2, 0.1), at(2, third), at(third, third)}, true},
+         "M 0.3333333333333333 0.1 H 2 V 0.3333333333333333 H 0.3333333333333333 Z"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string d = standin::svg::pathData({c.subpath});
+        EXPECT_EQ(d, c.d);
+        std::string error;
+        const auto drawing = Drawing::fromText(svg("<path d='" + d + "'/>"), "d.svg", error);
+        ASSERT_TRUE(drawing) << error;
+        ASSERT_EQ(drawing->shapes().size(), 1u);
+        ASSERT_EQ(drawing->shapes()[0].subpaths.size(), 1u);
+        const standin::svg::Subpath& back = drawing->shapes()[0].subpaths[0];
+        EXPECT_EQ(back.closed, c.subpath.closed);
+        ASSERT_EQ(back.segments.size(), c.subpath.segments.size()) << d;
+        for (size_t i = 0; i < back.segments.size(); ++i)
+        {
+            const DocSegment& b = back.segments[i];
+            const DocSegment& w = c.subpath.segments[i];
+            EXPECT_TRUE(sameBits(b.p.x, w.p.x) && sameBits(b.p.y, w.p.y) && sameBits(b.in.x, w.in.x) &&
+                        sameBits(b.in.y, w.in.y) && sameBits(b.out.x, w.out.x) && sameBits(b.out.y, w.out.y))
+                << "anchor " << i << " of " << d;
+        }
     }
 }
 
@@ -440,6 +498,47 @@ TEST_F(SvgDrawing, SquaredTaggedSavedAndReopened)
         << again;
 }
 
+// Squared sides lie on the artboard's axes; they are written as H and V where those are the axes of
+// the element's own frame too, and as L where the element is turned.
+TEST_F(SvgDrawing, SquaredSidesAreWrittenAlongTheElementsOwnAxes)
+{
+    const struct
+    {
+        const char* name;
+        const char* element;
+        const char* d; // the saved path data; null where the numbers are not round
+        bool axisForms;
+        double tolerance; // of the geometry read back
+    } cases[] = {
+        {"Upright", "<path id='e' d='M0 0 L100 3 L102 80 L1 78 Z'/>", "M 0.5 1.5 H 101 V 79 H 0.5 Z", true,
+         0},
+        {"Moved", "<path id='e' transform='translate(5 7)' d='M0 0 L100 3 L102 80 L1 78 Z'/>",
+         "M 0.5 1.5 H 101 V 79 H 0.5 Z", true, 1e-12},
+        {"Turned", "<path id='e' transform='rotate(30)' d='M0 0 L100 3 L102 80 L1 78 Z'/>", nullptr, false,
+         1e-9},
+        {"TurnedGroup", "<g transform='rotate(-12)'><rect id='e' x='1' y='2' width='50' height='20'/></g>",
+         nullptr, false, 1e-9},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        open(svg(c.element));
+        ASSERT_EQ(arts().size(), 1u);
+        squaring::squareSelectedPaths(VerticalAndHorizontal);
+        const auto squared = arts()[0].segments;
+        const std::string saved = saveAndReopen();
+        const size_t start = saved.find(" d=\"") + 4;
+        const std::string d = saved.substr(start, saved.find('"', start) - start);
+        if (c.d != nullptr)
+        {
+            EXPECT_EQ(d, c.d);
+        }
+        EXPECT_EQ(d.find_first_of("HV") != std::string::npos, c.axisForms) << d;
+        ASSERT_EQ(arts().size(), 1u) << saved;
+        EXPECT_TRUE(sameGeometry(arts()[0], squared, c.tolerance)) << saved;
+    }
+}
+
 TEST_F(SvgDrawing, SelectsByIdTheElementsAndWhatLiesInsideThem)
 {
     open(svg("<path id='a' d='M0 0 L1 0'/><g id='g'><path d='M0 0 L1 0'/><path id='b' d='M0 0 L1 0 M5 5 L6 "
@@ -478,7 +577,7 @@ TEST_F(SvgDrawing, APathWithMoreAnchorsThanAHostPathHoldsIsLeftAloneByName)
     EXPECT_TRUE(pathIs(arts()[0], "0,0 10,1"));
     squaring::squareSelectedPaths(VerticalAndHorizontal);
     const std::string saved = drawing.text();
-    EXPECT_NE(saved.find("d=\"M 0 0.5 L 10 0.5\""), std::string::npos);
+    EXPECT_NE(saved.find("d=\"M 0 0.5 H 10\""), std::string::npos);
     EXPECT_NE(saved.find(big), std::string::npos);
 }
 

@@ -207,6 +207,12 @@ public:
         number(p.y);
     }
 
+    void coordinate(double value)
+    {
+        out_ += ' ';
+        number(value);
+    }
+
 private:
     struct Entry
     {
@@ -239,12 +245,36 @@ bool straight(const DocSegment& from, const DocSegment& to)
     return from.out.x == from.p.x && from.out.y == from.p.y && to.in.x == to.p.x && to.in.y == to.p.y;
 }
 
+// Equal to the bit, so that the coordinate a side leaves out reads back as the very same double
+// (0 and -0 differ).
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A straight side along an axis of the element's own frame gives only the coordinate it changes:
+// a reader takes the other from the point it starts at, which is the number written before.
 void appendSide(NumberWriter& out, std::string& text, const DocSegment& from, const DocSegment& to)
 {
     if (straight(from, to))
     {
-        text += " L";
-        out.point(to.p);
+        const bool sameX = sameBits(from.p.x, to.p.x);
+        const bool sameY = sameBits(from.p.y, to.p.y);
+        if (sameY && !sameX)
+        {
+            text += " H";
+            out.coordinate(to.p.x);
+        }
+        else if (sameX && !sameY)
+        {
+            text += " V";
+            out.coordinate(to.p.y);
+        }
+        else
+        {
+            text += " L";
+            out.point(to.p);
+        }
         return;
     }
     text += " C";
