@@ -539,6 +539,48 @@ TEST_F(SvgDrawing, SquaredSidesAreWrittenAlongTheElementsOwnAxes)
     }
 }
 
+// Each shape's tags and entries are its own, whether its neighbours carry the same ones or not.
+TEST_F(SvgDrawing, EachArtKeepsItsOwnTagsThroughSaveAndReopen)
+{
+    using Tags = std::map<std::string, standin::ArtTag>;
+    using Entries = std::map<std::string, std::string>;
+    const struct
+    {
+        const char* name;
+        Tags tags;
+        Entries dictionary;
+    } want[] = {
+        {"a", {{"t", {"string", "1"}}}, {}},
+        {"b", {{"t", {"string", "1"}}}, {}},
+        {"c", {{"t", {"string", "2"}}}, {}},
+        {"d first", {{"t", {"string", "2"}}}, {}},
+        {"d second", {}, {}},
+        {"e first", {{"t", {"string", "2"}}}, {}},
+        {"e second", {}, {{"t", "2"}}},
+        {"f", {}, {}},
+        {"g", {{"t", {"string", "2"}}}, {{"t", "2"}}},
+    };
+    open(svg("<path id='a' d='M0 0 L1 0'/><path id='b' d='M0 0 L1 0'/><path id='c' d='M0 0 L1 0'/>"
+             "<path id='d' d='M0 0 L1 0 M5 5 L6 5'/><path id='e' d='M0 0 L1 0 M5 5 L6 5'/>"
+             "<path id='f' data-kestrin='[{\"tags\":{\"t\":{\"type\":\"string\",\"value\":\"0\"}}}]' "
+             "d='M0 0 L1 0'/><path id='g' d='M0 0 L1 0'/>"));
+    ASSERT_EQ(arts().size(), std::size(want));
+    for (size_t i = 0; i < arts().size(); ++i)
+    {
+        arts()[i].tags = want[i].tags;
+        arts()[i].dictionary = want[i].dictionary;
+    }
+    const std::string saved = saveAndReopen();
+    ASSERT_EQ(arts().size(), std::size(want)) << saved;
+    for (size_t i = 0; i < arts().size(); ++i)
+    {
+        SCOPED_TRACE(want[i].name);
+        EXPECT_EQ(arts()[i].tags, want[i].tags) << saved;
+        EXPECT_EQ(arts()[i].dictionary, want[i].dictionary) << saved;
+    }
+    EXPECT_NE(saved.find("<path id=\"f\" d=\"M0 0 L1 0\"/>"), std::string::npos) << saved;
+}
+
 TEST_F(SvgDrawing, SelectsByIdTheElementsAndWhatLiesInsideThem)
 {
     open(svg("<path id='a' d='M0 0 L1 0'/><g id='g'><path d='M0 0 L1 0'/><path id='b' d='M0 0 L1 0 M5 5 L6 "

@@ -191,54 +191,29 @@ const std::set<std::string>& geometryAttributes(const std::string& element)
     return it != table.end() ? it->second : none;
 }
 
-// Writes numbers as the shortest text that reads back to the same double. That text is costly to
-// find and a squared drawing repeats its coordinates (a side on an axis shares one with the anchor
-// before it), so the text of recent numbers is kept by their bits.
-class NumberWriter
+// The longest text of one number: sign, 17 digits, point and exponent.
+constexpr size_t kNumberText = 24;
+// The longest text of one side: " C" and six numbers, each after a space.
+constexpr size_t kSideText = 2 + 6 * (1 + kNumberText);
+
+// Writes one number after a space as the shortest text that reads back to the same double.
+char* number(char* at, double value)
 {
-public:
-    explicit NumberWriter(std::string& out) : out_(out) {}
+    *at++ = ' ';
+    return std::to_chars(at, at + kNumberText, value).ptr;
+}
 
-    void point(const DocPoint& p)
-    {
-        out_ += ' ';
-        number(p.x);
-        out_ += ' ';
-        number(p.y);
-    }
+char* point(char* at, const DocPoint& p)
+{
+    return number(number(at, p.x), p.y);
+}
 
-    void coordinate(double value)
-    {
-        out_ += ' ';
-        number(value);
-    }
-
-private:
-    struct Entry
-    {
-        uint64_t bits = 0;
-        uint8_t length = 0; // none kept yet
-        std::array<char, 31> text;
-    };
-    static constexpr size_t kEntries = 32;
-
-    void number(double value)
-    {
-        uint64_t bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        Entry& e = kept_[(bits * 0x9E3779B97F4A7C15ull) >> 59];
-        if (e.length == 0 || e.bits != bits)
-        {
-            const auto result = std::to_chars(e.text.data(), e.text.data() + e.text.size(), value);
-            e.bits = bits;
-            e.length = static_cast<uint8_t>(result.ptr - e.text.data());
-        }
-        out_.append(e.text.data(), e.length);
-    }
-
-    std::string& out_;
-    std::array<Entry, kEntries> kept_{};
-};
+char* command(char* at, char letter)
+{
+    *at++ = ' ';
+    *at++ = letter;
+    return at;
+}
 
 bool straight(const DocSegment& from, const DocSegment& to)
 {
@@ -254,33 +229,32 @@ bool sameBits(double a, double b)
 
 // A straight side along an axis of the element's own frame gives only the coordinate it changes:
 // a reader takes the other from the point it starts at, which is the number written before.
-void appendSide(NumberWriter& out, std::string& text, const DocSegment& from, const DocSegment& to)
+void appendSide(std::string& text, const DocSegment& from, const DocSegment& to)
 {
+    std::array<char, kSideText> side;
+    char* at = side.data();
     if (straight(from, to))
     {
         const bool sameX = sameBits(from.p.x, to.p.x);
         const bool sameY = sameBits(from.p.y, to.p.y);
         if (sameY && !sameX)
         {
-            text += " H";
-            out.coordinate(to.p.x);
+            at = number(command(at, 'H'), to.p.x);
         }
         else if (sameX && !sameY)
         {
-            text += " V";
-            out.coordinate(to.p.y);
+            at = number(command(at, 'V'), to.p.y);
         }
         else
         {
-            text += " L";
-            out.point(to.p);
+            at = point(command(at, 'L'), to.p);
         }
-        return;
     }
-    text += " C";
-    out.point(from.out);
-    out.point(to.in);
-    out.point(to.p);
+    else
+    {
+        at = point(point(point(command(at, 'C'), from.out), to.in), to.p);
+    }
+    text.append(side.data(), at);
 }
 
 nlohmann::json artData(const std::map<std::string, ArtTag>& tags,
@@ -302,6 +276,60 @@ nlohmann::json artData(const std::map<std::string, ArtTag>& tags,
     }
     return entry;
 }
+
+// The art data text of one shape: one entry per subpath, empty when no subpath carries a tag or
+// an entry. A command tags every path it treats alike, so a shape most often carries what the one
+// before it did: the text of the last one is kept with what it was made from.
+class ArtDataText
+{
+public:
+    const std::string& of(const std::vector<Drawing::Placed*>& byShape)
+    {
+        if (!sameAsLast(byShape))
+        {
+            last_.assign(byShape.size(), {});
+            nlohmann::json data = nlohmann::json::array();
+            bool any = false;
+            for (size_t k = 0; k < byShape.size(); ++k)
+            {
+                if (const Drawing::Placed* p = byShape[k]; p != nullptr)
+                {
+                    last_[k] = {p->art->tags, p->art->dictionary};
+                    any = any || !p->art->tags.empty() || !p->art->dictionary.empty();
+                }
+                data.push_back(artData(last_[k].first, last_[k].second));
+            }
+            text_ = any ? data.dump() : std::string();
+            valid_ = true;
+        }
+        return text_;
+    }
+
+private:
+    bool sameAsLast(const std::vector<Drawing::Placed*>& byShape) const
+    {
+        if (!valid_ || byShape.size() != last_.size())
+        {
+            return false;
+        }
+        for (size_t k = 0; k < byShape.size(); ++k)
+        {
+            const Drawing::Placed* p = byShape[k];
+            const bool same = p != nullptr
+                                  ? p->art->tags == last_[k].first && p->art->dictionary == last_[k].second
+                                  : last_[k].first.empty() && last_[k].second.empty();
+            if (!same)
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool valid_ = false;
+    std::vector<std::pair<std::map<std::string, ArtTag>, std::map<std::string, std::string>>> last_;
+    std::string text_;
+};
 
 // Reads the art data of one element: one entry per subpath. False when it is not in that form.
 bool readArtData(
@@ -668,6 +696,7 @@ void Drawing::writeBack()
     }
     std::vector<Placed*> byShape;
     std::vector<char> changed;
+    ArtDataText artDataText;
     for (size_t i = 0; i < shapes_.size(); ++i)
     {
         Shape& shape = shapes_[i];
@@ -697,6 +726,11 @@ void Drawing::writeBack()
                 Subpath& own = shape.subpaths[k];
                 const HostArt& art = *byShape[k]->art;
                 own.closed = art.closed;
+                if (toOwn.isIdentity())
+                {
+                    own.segments.assign(art.segments.begin(), art.segments.end());
+                    continue;
+                }
                 own.segments.resize(art.segments.size());
                 std::transform(art.segments.begin(), art.segments.end(), own.segments.begin(),
                                [&toOwn](const DocSegment& s) { return mapped(toOwn, s); });
@@ -714,17 +748,9 @@ void Drawing::writeBack()
         }
         if (retagged)
         {
-            nlohmann::json data = nlohmann::json::array();
-            bool any = false;
-            for (const Placed* p : byShape)
+            if (const std::string& data = artDataText.of(byShape); !data.empty())
             {
-                data.push_back(p != nullptr ? artData(p->art->tags, p->art->dictionary)
-                                            : nlohmann::json::object());
-                any = any || (p != nullptr && (!p->art->tags.empty() || !p->art->dictionary.empty()));
-            }
-            if (any)
-            {
-                setAttribute(shape.node, kArtDataAttribute, data.dump());
+                setAttribute(shape.node, kArtDataAttribute, data);
             }
             else
             {
@@ -786,29 +812,30 @@ std::string pathData(const std::vector<Subpath>& subpaths)
         anchors += s.segments.size();
     }
     out.reserve(anchors * 40);
-    NumberWriter numbers(out);
     for (const Subpath& s : subpaths)
     {
         if (s.segments.empty())
         {
             continue;
         }
+        std::array<char, 2 + 2 * (1 + kNumberText)> start;
+        char* at = start.data();
         if (!out.empty())
         {
-            out += ' ';
+            *at++ = ' ';
         }
-        out += 'M';
-        numbers.point(s.segments.front().p);
+        *at++ = 'M';
+        out.append(start.data(), point(at, s.segments.front().p));
         for (size_t i = 1; i < s.segments.size(); ++i)
         {
-            appendSide(numbers, out, s.segments[i - 1], s.segments[i]);
+            appendSide(out, s.segments[i - 1], s.segments[i]);
         }
         if (s.closed)
         {
             // A curved closing side is drawn out to the start; a straight one is the close itself.
             if (s.segments.size() > 1 && !straight(s.segments.back(), s.segments.front()))
             {
-                appendSide(numbers, out, s.segments.back(), s.segments.front());
+                appendSide(out, s.segments.back(), s.segments.front());
             }
             out += " Z";
         }
