@@ -3,6 +3,8 @@
 #include "platform/core/host_app.h"
 #include "platform/core/host_link.h"
 
+#include <algorithm>
+
 namespace hdi::core
 {
 namespace
@@ -70,10 +72,13 @@ std::vector<Art*> CurrentDocument::matchingArt(const std::vector<MatchArtSpec>& 
     }
     std::vector<AIArtHandle> handles;
     docs->matchingArt(hostSpecs.data(), static_cast<int32_t>(hostSpecs.size()), handles);
+    // When every spec asks for one type, every match is of that type.
+    const bool oneType = std::all_of(specs.begin(), specs.end(),
+                                     [&](const MatchArtSpec& s) { return s.type == specs.front().type; });
     result.reserve(handles.size());
     for (AIArtHandle h : handles)
     {
-        result.push_back(new Art(h, docs));
+        result.push_back(oneType ? new Art(h, docs, specs.front().type) : new Art(h, docs));
     }
     return result;
 }
@@ -112,6 +117,18 @@ Art::Art(AIArtHandle art, standin_api::DocumentSuite* docs)
     rec_->handle = art;
     rec_->suite = docs;
     rec_->type = static_cast<ArtType>(docs->artKind(art));
+}
+
+Art::Art(AIArtHandle art, standin_api::DocumentSuite* docs, ArtType type)
+{
+    if (art == nullptr || docs == nullptr)
+    {
+        return;
+    }
+    rec_ = std::make_shared<Record>();
+    rec_->handle = art;
+    rec_->suite = docs;
+    rec_->type = type;
 }
 
 bool Art::isEmpty() const

@@ -110,6 +110,8 @@ private:
     friend class CurrentDocument;
     // For the matching-art query, which has the suite at hand already.
     Art(AIArtHandle art, standin_api::DocumentSuite* suite);
+    // Art the host matched by its type: the type is known without asking.
+    Art(AIArtHandle art, standin_api::DocumentSuite* suite, ArtType type);
 
     struct Record;
     std::shared_ptr<Record> rec_;

@@ -37,17 +37,29 @@ HostArt& ArtStore::emplace_back()
 bool ArtStore::contains(const HostArt* art) const
 {
     const auto address = reinterpret_cast<uintptr_t>(art);
-    auto after = std::upper_bound(byAddress_.begin(), byAddress_.end(), address,
-                                  [](uintptr_t a, const std::pair<uintptr_t, size_t>& entry)
-                                  { return a < entry.first; });
-    if (art == nullptr || after == byAddress_.begin())
+    auto inside = [&](const std::pair<uintptr_t, size_t>& entry)
+    {
+        const uintptr_t offset = address - entry.first;
+        return address >= entry.first && offset / sizeof(HostArt) < kBlock && offset % sizeof(HostArt) == 0 &&
+               entry.second * kBlock + offset / sizeof(HostArt) < size_;
+    };
+    if (art == nullptr || byAddress_.empty())
     {
         return false;
     }
-    const auto& [first, block] = *std::prev(after);
-    const uintptr_t offset = address - first;
-    return offset % sizeof(HostArt) == 0 && offset / sizeof(HostArt) < kBlock &&
-           block * kBlock + offset / sizeof(HostArt) < size_;
+    if (inside(byAddress_[lastFound_]))
+    {
+        return true;
+    }
+    auto after = std::upper_bound(byAddress_.begin(), byAddress_.end(), address,
+                                  [](uintptr_t a, const std::pair<uintptr_t, size_t>& entry)
+                                  { return a < entry.first; });
+    if (after == byAddress_.begin() || !inside(*std::prev(after)))
+    {
+        return false;
+    }
+    lastFound_ = static_cast<size_t>(std::prev(after) - byAddress_.begin());
+    return true;
 }
 
 bool onCanvas(const DocPoint& p)

@@ -111,6 +111,9 @@ private:
     std::vector<std::unique_ptr<HostArt[]>> blocks_;
     // Each block's first address and its index, by address.
     std::vector<std::pair<uintptr_t, size_t>> byAddress_;
+    // Where the last address asked was found: a plug-in asks about its art in order. The host runs
+    // the plug-in's calls on one thread.
+    mutable size_t lastFound_ = 0;
     size_t size_ = 0;
 };
 

@@ -146,9 +146,14 @@ TEST_F(DocumentsTest, OnlyTheAddressOfALiveRecordIsTagged)
     {
         made.push_back(&doc.addPath({corner(0, i), corner(1, i)}, false, true));
     }
+    // In order, and back and forth across the blocks.
     for (HostArt* art : made)
     {
         ASSERT_TRUE(host().documents().isLive(art->handle()));
+    }
+    for (size_t i = 0; i < made.size(); ++i)
+    {
+        ASSERT_TRUE(host().documents().isLive(made[i % 2 == 0 ? i : made.size() - i]->handle()));
     }
     EXPECT_EQ(&doc.arts()[0], made.front());
     EXPECT_EQ(&doc.arts()[699], made.back());
