@@ -405,33 +405,29 @@ bool sameBits(double a, double b)
 TEST(PathData, AStraightSideAlongAnAxisGivesOnlyTheCoordinateItChanges)
 {
     using standin_api::DocSegment;
-    const double third = 1.0 / 3.0;
-    auto at = [](double x, double y) { return DocSegment{{x, y}, {x, y}, {x, y}, true}; };
     const struct
     {
         const char* name;
-        standin::svg::Subpath subpath;
-        std::string d;
+        const char* path; // in the path text of the test builder
+        const char* d;
     } cases[] = {
-        {"Horizontal", {{at(0.1, third), at(2.5, third)}, false}, "M 0.1 0.3333333333333333 H 2.5"},
-        {"Vertical", {{at(third, 0.1), at(third, -7)}, false}, "M 0.3333333333333333 0.1 V -7"},
-        {"NoLength", {{at(1, 2), at(1, 2)}, false}, "M 1 2 L 1 2"},
-        {"ZeroThenMinusZero", {{at(5, 0.0), at(9, -0.0)}, false}, "M 5 0 L 9 -0"},
-        {"Slanted", {{at(0, 0), at(third, 1)}, false}, "M 0 0 L 0.3333333333333333 1"},
-        {"CurveEndingLevel",
-         {{{{0, 0}, {0, 0}, {1, 1}, true}, {{4, 0}, {3, 1}, {4, 0}, true}}, false},
-         "M 0 0 C 1 1 3 1 4 0"},
-        {"LevelAfterACurve",
-         {{{{0, 0}, {0, 0}, {1, 1}, true}, {{4, 0}, {3, 1}, {4, 0}, true}, at(9, 0)}, false},
-         "M 0 0 C 1 1 3 1 4 0 H 9"},
+        {"Horizontal", "0.1,0.3333333333333333 2.5,0.3333333333333333", "M 0.1 0.3333333333333333 H 2.5"},
+        {"Vertical", "0.3333333333333333,0.1 0.3333333333333333,-7", "M 0.3333333333333333 0.1 V -7"},
+        {"NoLength", "1,2 1,2", "M 1 2 L 1 2"},
+        {"ZeroThenMinusZero", "5,0 9,-0", "M 5 0 L 9 -0"},
+        {"Slanted", "0,0 0.3333333333333333,1", "M 0 0 L 0.3333333333333333 1"},
+        {"CurveEndingLevel", "0,0>1,1 4,0<3,1", "M 0 0 C 1 1 3 1 4 0"},
+        {"LevelAfterACurve", "0,0>1,1 4,0<3,1 9,0", "M 0 0 C 1 1 3 1 4 0 H 9"},
         {"ClosedRectangle",
-         {{at(third, 0.1), at(2, 0.1), at(2, third), at(third, third)}, true},
+         "0.3333333333333333,0.1 2,0.1 2,0.3333333333333333 0.3333333333333333,0.3333333333333333 z",
          "M 0.3333333333333333 0.1 H 2 V 0.3333333333333333 H 0.3333333333333333 Z"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::string d = standin::svg::pathData({c.subpath});
+        const testsupport::ParsedPath path = testsupport::parsePath(c.path);
+        const standin::svg::Subpath subpath{path.segments, path.closed};
+        const std::string d = standin::svg::pathData({subpath});
         EXPECT_EQ(d, c.d);
         std::string error;
         const auto drawing = Drawing::fromText(svg("<path d='" + d + "'/>"), "d.svg", error);
@@ -439,12 +435,12 @@ TEST(PathData, AStraightSideAlongAnAxisGivesOnlyTheCoordinateItChanges)
         ASSERT_EQ(drawing->shapes().size(), 1u);
         ASSERT_EQ(drawing->shapes()[0].subpaths.size(), 1u);
         const standin::svg::Subpath& back = drawing->shapes()[0].subpaths[0];
-        EXPECT_EQ(back.closed, c.subpath.closed);
-        ASSERT_EQ(back.segments.size(), c.subpath.segments.size()) << d;
+        EXPECT_EQ(back.closed, subpath.closed);
+        ASSERT_EQ(back.segments.size(), subpath.segments.size()) << d;
         for (size_t i = 0; i < back.segments.size(); ++i)
         {
             const DocSegment& b = back.segments[i];
-            const DocSegment& w = c.subpath.segments[i];
+            const DocSegment& w = subpath.segments[i];
             EXPECT_TRUE(sameBits(b.p.x, w.p.x) && sameBits(b.p.y, w.p.y) && sameBits(b.in.x, w.in.x) &&
                         sameBits(b.in.y, w.in.y) && sameBits(b.out.x, w.out.x) && sameBits(b.out.y, w.out.y))
                 << "anchor " << i << " of " << d;
