@@ -149,15 +149,30 @@ template <typename Run> void timeOne(Runs& runs, Run&& run)
     ++runs.count;
 }
 
-// Google Benchmark's time is the command's; the counters set it beside its floor.
-void report(benchmark::State& state, const World& world, const Runs& command, const Runs& floor)
+// The middle of the values (the upper one of an even count).
+double median(std::vector<double> values)
+{
+    if (values.empty())
+    {
+        return 0.0;
+    }
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// Google Benchmark's time is the command's; the counters set it beside its floor. The ratio is the
+// median of each iteration's command over floor: both ran in the same moment of the machine, so a
+// disturbance lasting seconds touches both sides of a pair rather than one side's least time.
+void report(benchmark::State& state, const World& world, const Runs& command, const Runs& floor,
+            const std::vector<double>& ratios)
 {
     const auto anchors = static_cast<double>(world.anchors());
     const auto paths = static_cast<double>(world.paths());
     state.SetItemsProcessed(state.iterations() * world.anchors());
     state.counters["wall_ns_per_anchor"] = command.leastNs / anchors;
     state.counters["floor_wall_ns_per_anchor"] = floor.leastNs / anchors;
-    state.counters["ratio"] = command.leastNs / floor.leastNs;
+    state.counters["ratio"] = median(ratios);
     state.counters["allocs_per_path"] =
         static_cast<double>(command.allocations) / (static_cast<double>(command.count) * paths);
     state.counters["floor_allocs_per_path"] =
@@ -171,6 +186,7 @@ void pairedRuns(benchmark::State& state, World& world, SquareMode mode, Prepare&
 {
     Runs command;
     Runs floor;
+    std::vector<double> ratios;
     bool commandFirst = true;
     for (auto _ : state)
     {
@@ -195,9 +211,10 @@ void pairedRuns(benchmark::State& state, World& world, SquareMode mode, Prepare&
             runCommand();
         }
         commandFirst = !commandFirst;
+        ratios.push_back(command.lastNs / floor.lastNs);
         state.SetIterationTime(command.lastNs * 1e-9);
     }
-    report(state, world, command, floor);
+    report(state, world, command, floor, ratios);
 }
 
 // The steady state: a document the command has already squared.
@@ -243,7 +260,7 @@ void registerCases()
                 benchmark::RegisterBenchmark("first_run", firstRun)
                     ->ArgNames({"mode", "per_path", "anchors"})
                     ->Args({mode, perPath, anchors})
-                    ->Iterations(anchors >= 1'000'000 ? 5 : 50)
+                    ->Iterations(anchors >= 1'000'000 ? 9 : 51)
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);
             }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -190,15 +191,19 @@ void BM_SaveSquared(benchmark::State& state)
 
 // The whole session without the command (open and save) and with it (open, square, save), run in
 // turn in each iteration, each timed alone; the least time of each counts, the run the rest of the
-// machine disturbed least. Google Benchmark's time is the session with the command.
+// machine disturbed least, and the ratio is the median of each iteration's with over without, whose
+// two runs met the machine in the same moment. Google Benchmark's time is the session with the
+// command.
 void BM_Run(benchmark::State& state)
 {
     World world;
     const std::string& text = drawingOf(state.range(0));
     double least[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    std::vector<double> ratios;
     bool withFirst = true;
     for (auto _ : state)
     {
+        double ns[2] = {0.0, 0.0};
         for (const bool with : {withFirst, !withFirst})
         {
             const auto start = std::chrono::steady_clock::now();
@@ -209,26 +214,26 @@ void BM_Run(benchmark::State& state)
             }
             benchmark::DoNotOptimize(s.drawing->text().size());
             closeDrawing(world, s);
-            const double ns =
+            ns[with ? 1 : 0] =
                 std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-            least[with ? 1 : 0] = std::min(least[with ? 1 : 0], ns);
-            if (with)
-            {
-                state.SetIterationTime(ns * 1e-9);
-            }
+            least[with ? 1 : 0] = std::min(least[with ? 1 : 0], ns[with ? 1 : 0]);
         }
+        state.SetIterationTime(ns[1] * 1e-9);
+        ratios.push_back(ns[1] / ns[0]);
         withFirst = !withFirst;
     }
     setAnchors(state);
     const auto anchors = static_cast<double>(state.range(0));
     state.counters["without_ns_per_anchor"] = least[0] / anchors;
     state.counters["with_ns_per_anchor"] = least[1] / anchors;
-    state.counters["ratio"] = least[1] / least[0];
+    const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+    std::nth_element(ratios.begin(), middle, ratios.end());
+    state.counters["ratio"] = ratios.empty() ? 0.0 : *middle;
 }
 
 #define SIZES Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)
 BENCHMARK(BM_Open)->SIZES;
 BENCHMARK(BM_Square)->SIZES;
 BENCHMARK(BM_SaveSquared)->SIZES;
-BENCHMARK(BM_Run)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
+BENCHMARK(BM_Run)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 } // namespace
