@@ -107,16 +107,12 @@ struct Art::Record
 
 Art::Art(AIArtHandle art) : Art(art, docSuite()) {}
 
-Art::Art(AIArtHandle art, standin_api::DocumentSuite* docs)
+Art::Art(AIArtHandle art, standin_api::DocumentSuite* docs) : Art(art, docs, ArtTypeUnknown)
 {
-    if (art == nullptr || docs == nullptr)
+    if (rec_ != nullptr)
     {
-        return;
+        rec_->type = static_cast<ArtType>(docs->artKind(art));
     }
-    rec_ = std::make_shared<Record>();
-    rec_->handle = art;
-    rec_->suite = docs;
-    rec_->type = static_cast<ArtType>(docs->artKind(art));
 }
 
 Art::Art(AIArtHandle art, standin_api::DocumentSuite* docs, ArtType type)
