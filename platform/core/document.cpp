@@ -2,6 +2,7 @@
 
 #include "platform/core/host_app.h"
 #include "platform/core/host_link.h"
+#include "platform/core/recycler.h"
 
 #include <algorithm>
 
@@ -121,10 +122,27 @@ Art::Art(AIArtHandle art, standin_api::DocumentSuite* docs, ArtType type)
     {
         return;
     }
-    rec_ = std::make_shared<Record>();
+    rec_ = std::allocate_shared<Record>(RecyclingAllocator<Record>());
     rec_->handle = art;
     rec_->suite = docs;
     rec_->type = type;
+}
+
+void* Art::operator new(std::size_t size)
+{
+    return size == sizeof(Art) ? Recycler<sizeof(Art)>::take() : ::operator new(size);
+}
+
+void Art::operator delete(void* p, std::size_t size) noexcept
+{
+    if (size == sizeof(Art))
+    {
+        Recycler<sizeof(Art)>::give(p);
+    }
+    else
+    {
+        ::operator delete(p);
+    }
 }
 
 bool Art::isEmpty() const
@@ -249,6 +267,23 @@ ai::Dictionary* Art::dictionary() const
         return nullptr;
     }
     return new ai::Dictionary(rec_->handle, rec_->suite);
+}
+
+void* ai::Dictionary::operator new(std::size_t size)
+{
+    return size == sizeof(Dictionary) ? Recycler<sizeof(Dictionary)>::take() : ::operator new(size);
+}
+
+void ai::Dictionary::operator delete(void* p, std::size_t size) noexcept
+{
+    if (size == sizeof(Dictionary))
+    {
+        Recycler<sizeof(Dictionary)>::give(p);
+    }
+    else
+    {
+        ::operator delete(p);
+    }
 }
 
 bool ai::Dictionary::setStringEntry(const std::string& key, const std::string& value)

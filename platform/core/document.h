@@ -66,6 +66,10 @@ public:
     bool isEmpty() const { return art_ == nullptr; }
     bool setStringEntry(const std::string& key, const std::string& value);
 
+    // Made and deleted for every tagged art: kept blocks are reused.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
 private:
     friend class hdi::core::Art;
     Dictionary(AIArtHandle art, standin_api::DocumentSuite* suite) : art_(art), suite_(suite) {}
@@ -82,6 +86,10 @@ class Art
 public:
     Art() = default;
     explicit Art(AIArtHandle art);
+
+    // Made and deleted for every art of every query: kept blocks are reused.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     bool isEmpty() const;
     AIArtHandle artHandle() const;
