@@ -130,14 +130,14 @@ Art::Art(AIArtHandle art, standin_api::DocumentSuite* docs, ArtType type)
 
 void* Art::operator new(std::size_t size)
 {
-    return size == sizeof(Art) ? Recycler<sizeof(Art)>::take() : ::operator new(size);
+    return size == sizeof(Art) ? Recycler<sizeof(Art), Art>::take() : ::operator new(size);
 }
 
 void Art::operator delete(void* p, std::size_t size) noexcept
 {
     if (size == sizeof(Art))
     {
-        Recycler<sizeof(Art)>::give(p);
+        Recycler<sizeof(Art), Art>::give(p);
     }
     else
     {
@@ -271,14 +271,15 @@ ai::Dictionary* Art::dictionary() const
 
 void* ai::Dictionary::operator new(std::size_t size)
 {
-    return size == sizeof(Dictionary) ? Recycler<sizeof(Dictionary)>::take() : ::operator new(size);
+    return size == sizeof(Dictionary) ? Recycler<sizeof(Dictionary), Dictionary>::take()
+                                      : ::operator new(size);
 }
 
 void ai::Dictionary::operator delete(void* p, std::size_t size) noexcept
 {
     if (size == sizeof(Dictionary))
     {
-        Recycler<sizeof(Dictionary)>::give(p);
+        Recycler<sizeof(Dictionary), Dictionary>::give(p);
     }
     else
     {

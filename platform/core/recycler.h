@@ -1,10 +1,11 @@
-// Blocks of one size kept for reuse. The framework makes and frees a few small objects for every art
-// of every query; taking them from the general allocator and giving them back cost more than the
-// objects' own work on a large selection.
+// Blocks of one kind of object kept for reuse. The framework makes and frees a few small objects for
+// every art of every query; taking them from the general allocator and giving them back cost more
+// than the objects' own work on a large selection. Blocks come back in the order they were given, so
+// the objects of the next query lie in the order of its art, as the last one's did.
 //
 // One thread keeps the blocks, the first to make or free one: the host runs a plug-in's calls on its
-// main thread. Other threads go to the allocator, which also takes back whatever a thread frees there, as
-// every block came from it. The kept blocks go back when the module is unloaded.
+// main thread. Other threads go to the allocator, which also takes back whatever a thread frees
+// there, as every block came from it. The kept blocks go back when the module is unloaded.
 #pragma once
 
 #include <atomic>
@@ -22,7 +23,7 @@
 
 namespace hdi::core
 {
-template <std::size_t Size> class Recycler
+template <std::size_t Size, typename Kind> class Recycler
 {
     static_assert(Size >= sizeof(void*));
 
@@ -34,6 +35,10 @@ public:
         {
             Block* block = kept_.head;
             kept_.head = block->next;
+            if (kept_.head == nullptr)
+            {
+                kept_.tail = nullptr;
+            }
             --kept_.count;
             return block;
         }
@@ -50,7 +55,9 @@ public:
 #ifndef HDI_RECYCLER_OFF
         if (keptHere() && kept_.count < kLimit)
         {
-            kept_.head = ::new (p) Block{kept_.head};
+            Block* block = ::new (p) Block{nullptr};
+            (kept_.tail != nullptr ? kept_.tail->next : kept_.head) = block;
+            kept_.tail = block;
             ++kept_.count;
             return;
         }
@@ -71,6 +78,7 @@ private:
     {
         std::atomic<std::uintptr_t> keeper{0};
         Block* head = nullptr;
+        Block* tail = nullptr;
         std::size_t count = 0;
         bool closed = false;
     };
@@ -87,6 +95,7 @@ private:
                 ::operator delete(kept_.head);
                 kept_.head = next;
             }
+            kept_.tail = nullptr;
             kept_.count = 0;
         }
     };
@@ -121,13 +130,13 @@ template <typename T> struct RecyclingAllocator
 
     T* allocate(std::size_t n)
     {
-        return static_cast<T*>(n == 1 ? Recycler<sizeof(T)>::take() : ::operator new(n * sizeof(T)));
+        return static_cast<T*>(n == 1 ? Recycler<sizeof(T), T>::take() : ::operator new(n * sizeof(T)));
     }
     void deallocate(T* p, std::size_t n) noexcept
     {
         if (n == 1)
         {
-            Recycler<sizeof(T)>::give(p);
+            Recycler<sizeof(T), T>::give(p);
         }
         else
         {

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <thread>
 #include <vector>
 
 namespace
 {
-// A block size of its own, so no other code's blocks mix in.
-using Blocks = hdi::core::Recycler<48>;
+// Kinds of their own, so no other code's blocks mix in.
+struct TestBlock;
+struct OtherTestBlock;
+using Blocks = hdi::core::Recycler<48, TestBlock>;
 
 #ifdef HDI_RECYCLER_OFF
 constexpr bool kRecycling = false;
@@ -47,9 +51,10 @@ TEST(Recycler, KeepsBlocksForTheKeepingThreadOnly)
         EXPECT_NE(p, second);
     }
 
-    // The last block given is the first taken again.
-    EXPECT_EQ(Blocks::take(), second);
+    // Blocks come back in the order they were given, as the objects of the next query are made
+    // in the order the last one's were deleted.
     EXPECT_EQ(Blocks::take(), first);
+    EXPECT_EQ(Blocks::take(), second);
     Blocks::give(first);
     Blocks::give(second);
 }
@@ -60,20 +65,29 @@ TEST(Recycler, GivesBlocksBeyondItsLimitBackToTheAllocator)
     {
         GTEST_SKIP() << "the address checker's build hands every block to the allocator";
     }
-    using Small = hdi::core::Recycler<56>;
-    std::vector<void*> blocks(Small::kLimit + 2);
-    for (void*& p : blocks)
+    using Small = hdi::core::Recycler<48, OtherTestBlock>;
+    std::vector<void*> given(Small::kLimit + 2);
+    for (void*& p : given)
     {
         p = Small::take();
     }
-    for (void* p : blocks)
+    for (void* p : given)
     {
         Small::give(p);
     }
-    // Only the first kLimit given are kept: the last two went back, and are not handed out first.
-    void* again = Small::take();
-    EXPECT_EQ(again, blocks[Small::kLimit - 1]);
-    Small::give(again);
+    // The first kLimit given are kept and come back in order; the last two went to the allocator,
+    // so the block after them is not the first of those two.
+    std::vector<void*> taken(Small::kLimit + 1);
+    for (void*& p : taken)
+    {
+        p = Small::take();
+    }
+    EXPECT_TRUE(std::equal(taken.begin(), taken.end() - 1, given.begin()));
+    EXPECT_NE(taken.back(), given[Small::kLimit]);
+    for (void* p : taken)
+    {
+        Small::give(p);
+    }
 }
 
 TEST(Recycler, AllocatorForSharedRecordsKeepsOneObjectAtATime)
