@@ -130,19 +130,12 @@ Art::Art(AIArtHandle art, standin_api::DocumentSuite* docs, ArtType type)
 
 void* Art::operator new(std::size_t size)
 {
-    return size == sizeof(Art) ? Recycler<sizeof(Art), Art>::take() : ::operator new(size);
+    return takeBlockFor<Art>(size);
 }
 
 void Art::operator delete(void* p, std::size_t size) noexcept
 {
-    if (size == sizeof(Art))
-    {
-        Recycler<sizeof(Art), Art>::give(p);
-    }
-    else
-    {
-        ::operator delete(p);
-    }
+    giveBlockFor<Art>(p, size);
 }
 
 bool Art::isEmpty() const
@@ -271,20 +264,12 @@ ai::Dictionary* Art::dictionary() const
 
 void* ai::Dictionary::operator new(std::size_t size)
 {
-    return size == sizeof(Dictionary) ? Recycler<sizeof(Dictionary), Dictionary>::take()
-                                      : ::operator new(size);
+    return takeBlockFor<Dictionary>(size);
 }
 
 void ai::Dictionary::operator delete(void* p, std::size_t size) noexcept
 {
-    if (size == sizeof(Dictionary))
-    {
-        Recycler<sizeof(Dictionary), Dictionary>::give(p);
-    }
-    else
-    {
-        ::operator delete(p);
-    }
+    giveBlockFor<Dictionary>(p, size);
 }
 
 bool ai::Dictionary::setStringEntry(const std::string& key, const std::string& value)

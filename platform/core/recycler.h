@@ -121,6 +121,25 @@ private:
     static constinit inline Kept kept_{};
 };
 
+// A class's own operator new and delete: objects of exactly the class's size (not of a larger class
+// made from it) from the class's recycler.
+template <typename T> void* takeBlockFor(std::size_t size)
+{
+    return size == sizeof(T) ? Recycler<sizeof(T), T>::take() : ::operator new(size);
+}
+
+template <typename T> void giveBlockFor(void* p, std::size_t size) noexcept
+{
+    if (size == sizeof(T))
+    {
+        Recycler<sizeof(T), T>::give(p);
+    }
+    else
+    {
+        ::operator delete(p);
+    }
+}
+
 // An allocator of single objects from a recycler, for std::allocate_shared's record and counts.
 template <typename T> struct RecyclingAllocator
 {
@@ -128,21 +147,8 @@ template <typename T> struct RecyclingAllocator
     RecyclingAllocator() = default;
     template <typename U> RecyclingAllocator(const RecyclingAllocator<U>&) noexcept {}
 
-    T* allocate(std::size_t n)
-    {
-        return static_cast<T*>(n == 1 ? Recycler<sizeof(T), T>::take() : ::operator new(n * sizeof(T)));
-    }
-    void deallocate(T* p, std::size_t n) noexcept
-    {
-        if (n == 1)
-        {
-            Recycler<sizeof(T), T>::give(p);
-        }
-        else
-        {
-            ::operator delete(p);
-        }
-    }
+    T* allocate(std::size_t n) { return static_cast<T*>(takeBlockFor<T>(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { giveBlockFor<T>(p, n * sizeof(T)); }
     template <typename U> bool operator==(const RecyclingAllocator<U>&) const noexcept { return true; }
 };
 } // namespace hdi::core
