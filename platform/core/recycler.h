@@ -23,8 +23,9 @@
 
 namespace hdi::core
 {
-template <std::size_t Size, typename Kind> class Recycler
+template <typename Kind> class Recycler
 {
+    static constexpr std::size_t Size = sizeof(Kind);
     static_assert(Size >= sizeof(void*));
 
 public:
@@ -125,14 +126,14 @@ private:
 // made from it) from the class's recycler.
 template <typename T> void* takeBlockFor(std::size_t size)
 {
-    return size == sizeof(T) ? Recycler<sizeof(T), T>::take() : ::operator new(size);
+    return size == sizeof(T) ? Recycler<T>::take() : ::operator new(size);
 }
 
 template <typename T> void giveBlockFor(void* p, std::size_t size) noexcept
 {
     if (size == sizeof(T))
     {
-        Recycler<sizeof(T), T>::give(p);
+        Recycler<T>::give(p);
     }
     else
     {

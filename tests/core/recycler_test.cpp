@@ -11,9 +11,15 @@
 namespace
 {
 // Kinds of their own, so no other code's blocks mix in.
-struct TestBlock;
-struct OtherTestBlock;
-using Blocks = hdi::core::Recycler<48, TestBlock>;
+struct TestBlock
+{
+    char bytes[48];
+};
+struct OtherTestBlock
+{
+    char bytes[48];
+};
+using Blocks = hdi::core::Recycler<TestBlock>;
 
 #ifdef HDI_RECYCLER_OFF
 constexpr bool kRecycling = false;
@@ -65,7 +71,7 @@ TEST(Recycler, GivesBlocksBeyondItsLimitBackToTheAllocator)
     {
         GTEST_SKIP() << "the address checker's build hands every block to the allocator";
     }
-    using Small = hdi::core::Recycler<48, OtherTestBlock>;
+    using Small = hdi::core::Recycler<OtherTestBlock>;
     std::vector<void*> given(Small::kLimit + 2);
     for (void*& p : given)
     {
