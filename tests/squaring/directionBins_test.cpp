@@ -1,0 +1,224 @@
+#include "squaring/directionBins.h"
+
+#include "squaring/quickAtan2.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+using hdi::core::ArtboardPoint;
+using squaring::Side;
+
+// A side from (x, y) in the on-screen direction (degrees, counter-clockwise), as angleTo measures.
+Side sideAt(double degrees, double length, double x = 10.0, double y = 20.0)
+{
+    const double r = degrees * std::numbers::pi / 180.0;
+    return Side{ArtboardPoint(x, y), ArtboardPoint(x + length * std::cos(r), y - length * std::sin(r))};
+}
+
+struct SidesCase
+{
+    std::string name;
+    std::function<std::vector<Side>(std::mt19937_64&)> make;
+};
+
+std::ostream& operator<<(std::ostream& out, const SidesCase& c)
+{
+    return out << c.name;
+}
+
+double uniform(std::mt19937_64& rng, double lo, double hi)
+{
+    return std::uniform_real_distribution<double>(lo, hi)(rng);
+}
+
+// A few degrees either way of each of the values, by up to the spread: where a bin's tolerance, the
+// fold near 90, a quarter turn or a float's rounding changes what happens to a side.
+std::vector<Side> around(std::mt19937_64& rng, const std::vector<double>& degrees, double spread)
+{
+    std::vector<Side> sides;
+    for (int i = 0; i < 400; ++i)
+    {
+        const double at = degrees[static_cast<size_t>(i) % degrees.size()];
+        sides.push_back(sideAt(at + uniform(rng, -spread, spread), uniform(rng, 0.6, 300.0)));
+    }
+    return sides;
+}
+
+const SidesCase kSidesCases[] = {
+    {"any_direction",
+     [](std::mt19937_64& rng)
+     {
+         std::vector<Side> sides;
+         for (int i = 0; i < 400; ++i)
+         {
+             sides.push_back(sideAt(uniform(rng, -360.0, 360.0), uniform(rng, 0.6, 1000.0),
+                                    uniform(rng, -1e4, 1e4), uniform(rng, -1e4, 1e4)));
+         }
+         return sides;
+     }},
+    {"near_the_axes_and_the_diagonals",
+     [](std::mt19937_64& rng) {
+         return around(rng, {0, 45, 90, 135, 180, 225, 270, 315}, 4.0);
+     }},
+    {"exactly_level_and_upright",
+     [](std::mt19937_64&)
+     {
+         const double zero = 0.0;
+         return std::vector<Side>{{ArtboardPoint(0, 0), ArtboardPoint(10, 0)},
+                                  {ArtboardPoint(0, 0), ArtboardPoint(-10, 0)},
+                                  {ArtboardPoint(0, 0), ArtboardPoint(0, 10)},
+                                  {ArtboardPoint(0, 0), ArtboardPoint(0, -10)},
+                                  {ArtboardPoint(0, -zero), ArtboardPoint(10, zero)},
+                                  {ArtboardPoint(0, zero), ArtboardPoint(-10, -zero)},
+                                  {ArtboardPoint(5, 5), ArtboardPoint(15, 15)},
+                                  {ArtboardPoint(5, 5), ArtboardPoint(-5, 15)}};
+     }},
+    // Beyond the quick direction's range, or with no direction at all.
+    {"tiny_huge_and_not_a_number",
+     [](std::mt19937_64&)
+     {
+         const double nan = std::numeric_limits<double>::quiet_NaN();
+         const double huge = std::ldexp(1.0, 1000);
+         return std::vector<Side>{{ArtboardPoint(0, 0), ArtboardPoint(1e-280, 3e-280)},
+                                  {ArtboardPoint(0, 0), ArtboardPoint(huge, huge / 3)},
+                                  {ArtboardPoint(0, 0), ArtboardPoint(1e300, -1e299)},
+                                  {ArtboardPoint(0, 0), ArtboardPoint(10, 1e-300)},
+                                  {ArtboardPoint(0, 0), ArtboardPoint(nan, 1)},
+                                  {ArtboardPoint(0, 0), ArtboardPoint(1, nan)},
+                                  {ArtboardPoint(0, 0), ArtboardPoint(10, 0.2)}};
+     }},
+};
+
+class PooledSides : public ::testing::TestWithParam<SidesCase>
+{
+};
+
+// Every side pools bit for bit as its measured direction would, one side at a time and a whole
+// path's sides together.
+TEST_P(PooledSides, AsTheirMeasuredDirections)
+{
+    std::mt19937_64 rng(20261217);
+    const std::vector<Side> sides = GetParam().make(rng);
+    squaring::DirectionBins measured;
+    squaring::DirectionBins oneByOne;
+    for (size_t i = 0; i < sides.size(); ++i)
+    {
+        measured.addMeasured(sides[i]);
+        oneByOne.addSides({sides[i]});
+        ASSERT_TRUE(oneByOne == measured) << "side " << i;
+    }
+    squaring::DirectionBins together;
+    together.addSides(sides);
+    EXPECT_TRUE(together == measured);
+    EXPECT_EQ(together.dominant(), measured.dominant());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PooledSides, ::testing::ValuesIn(kSidesCases),
+                         [](const auto& info) { return info.param.name; });
+
+// A first side makes a bin at a (its direction as a float); the second lies where a threshold or a
+// float's rounding changes what happens to it, give or take a few units in the last place.
+struct ThresholdCase
+{
+    std::string name;
+    double firstLow;
+    double firstHigh;
+    std::function<double(float a)> second;
+};
+
+std::ostream& operator<<(std::ostream& out, const ThresholdCase& c)
+{
+    return out << c.name;
+}
+
+const ThresholdCase kThresholdCases[] = {
+    {"bins_tolerance_above", 0.5, 80.0, [](float a) { return a + 5.0; }},
+    {"bins_tolerance_below", 10.0, 80.0, [](float a) { return a - 5.0; }},
+    {"fold_near_90", 0.5, 4.5, [](float) { return 85.0; }},
+    {"quarter_turn", 0.5, 80.0, [](float) { return 90.0; }},
+    // The mean of a and this lies on the midpoint between a and the next float.
+    {"mean_at_float_midpoint", 0.5, 80.0,
+     [](float a) { return static_cast<double>(std::nextafter(a, 100.0f)); }},
+};
+
+class PairedSides : public ::testing::TestWithParam<ThresholdCase>
+{
+};
+
+TEST_P(PairedSides, AtAThresholdPoolAsTheirMeasuredDirections)
+{
+    std::mt19937_64 rng(1217);
+    for (int trial = 0; trial < 20000; ++trial)
+    {
+        const Side first = sideAt(uniform(rng, GetParam().firstLow, GetParam().firstHigh), 50.0);
+        const auto a = static_cast<float>(first.p.angleTo(first.q).asDegrees());
+        const double at = GetParam().second(a);
+        const std::vector<Side> sides{first, sideAt(at + at * uniform(rng, -2e-15, 2e-15), 50.0)};
+        squaring::DirectionBins measured;
+        for (const Side& side : sides)
+        {
+            measured.addMeasured(side);
+        }
+        squaring::DirectionBins together;
+        together.addSides(sides);
+        ASSERT_TRUE(together == measured) << "trial " << trial;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PairedSides, ::testing::ValuesIn(kThresholdCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(QuickAtan2, LiesWellWithinItsBoundOfTheLibrarysAtan2)
+{
+    std::mt19937_64 rng(7);
+    double worst = 0.0;
+    auto check = [&](double y, double x)
+    {
+        ASSERT_TRUE(squaring::quickAtan2Applies(y, x)) << y << ", " << x;
+        worst = std::max(worst, std::fabs(squaring::quickAtan2(y, x) - std::atan2(y, x)));
+    };
+    for (int i = 0; i < 200000; ++i)
+    {
+        const double r = uniform(rng, -std::numbers::pi, std::numbers::pi);
+        const double scale = std::ldexp(1.0, static_cast<int>(uniform(rng, -880, 880)));
+        check(scale * std::sin(r), scale * std::cos(r));
+        // Ratios at and halfway between the table's points, in every octant.
+        const double ratio = std::round(uniform(rng, 0, 128)) / 128.0;
+        const double sx = i % 2 == 0 ? 1.0 : -1.0;
+        const double sy = i % 4 < 2 ? 1.0 : -1.0;
+        check(sy * ratio * 3.0, sx * 3.0);
+        check(sy * 3.0, sx * ratio * 3.0);
+    }
+    for (const double zero : {0.0, -0.0})
+    {
+        check(zero, 5.0);
+        check(zero, -5.0);
+        check(5.0, zero);
+        check(-5.0, zero);
+    }
+    EXPECT_LT(worst, squaring::kQuickAtan2Error / 100.0);
+}
+
+TEST(QuickAtan2, AppliesOnlyWithinItsRange)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(squaring::quickAtan2Applies(0.0, squaring::kQuickAtan2Low));
+    EXPECT_TRUE(squaring::quickAtan2Applies(squaring::kQuickAtan2High, -squaring::kQuickAtan2High));
+    EXPECT_FALSE(squaring::quickAtan2Applies(0.0, 0.0));
+    EXPECT_FALSE(squaring::quickAtan2Applies(std::ldexp(1.0, -901), std::ldexp(1.0, -901)));
+    EXPECT_FALSE(squaring::quickAtan2Applies(std::ldexp(1.0, 901), 1.0));
+    EXPECT_FALSE(squaring::quickAtan2Applies(1.0, inf));
+    EXPECT_FALSE(squaring::quickAtan2Applies(nan, 1.0));
+    EXPECT_FALSE(squaring::quickAtan2Applies(1.0, nan));
+}
+} // namespace
