@@ -28,6 +28,7 @@ double dominantAxisAngle(const std::vector<hdi::core::Art*>& arts)
         // A path's sides are read first and pooled together. A segment the host does not give
         // leaves the path's remaining sides out.
         sides.clear();
+        sides.reserve(static_cast<size_t>(n));
         walkSides(*art, path, n, closed, segs,
                   [&](const hdi::core::ArtboardSegPoint& previous, const hdi::core::ArtboardSegPoint& current,
                       int16_t, int16_t)
