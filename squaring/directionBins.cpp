@@ -65,7 +65,8 @@ bool sameFloat(double a, double b)
 // or a rounded sum, difference or quotient), and moves the directions within the margin by no
 // more than the margin (the roundings' share is far below it). So when no comparison lies within
 // the margin of its threshold and no rounding to float within it of a change, every direction
-// within the margin is placed alike.
+// within the margin is placed alike. Inline, like pool: out of line, the pooling loop runs markedly
+// slower.
 inline DirectionBins::Placement DirectionBins::place(double d, double margin) const
 {
     Placement out;
