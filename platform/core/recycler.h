@@ -1,7 +1,8 @@
 // Blocks of one kind of object kept for reuse. The framework makes and frees a few small objects for
 // every art of every query; taking them from the general allocator and giving them back cost more
-// than the objects' own work on a large selection. Blocks come back in the order they were given, so
-// the objects of the next query lie in the order of its art, as the last one's did.
+// than the objects' own work on a large selection. The last block given is the first taken: a small
+// query after a large one reuses the few blocks still in the caches rather than going through all
+// the large one left, and the next query's objects still lie in a run, the last one's turned round.
 //
 // One thread keeps the blocks, the first to make or free one: the host runs a plug-in's calls on its
 // main thread. Other threads go to the allocator, which also takes back whatever a thread frees
@@ -36,10 +37,6 @@ public:
         {
             Block* block = kept_.head;
             kept_.head = block->next;
-            if (kept_.head == nullptr)
-            {
-                kept_.tail = nullptr;
-            }
             --kept_.count;
             return block;
         }
@@ -56,9 +53,7 @@ public:
 #ifndef HDI_RECYCLER_OFF
         if (keptHere() && kept_.count < kLimit)
         {
-            Block* block = ::new (p) Block{nullptr};
-            (kept_.tail != nullptr ? kept_.tail->next : kept_.head) = block;
-            kept_.tail = block;
+            kept_.head = ::new (p) Block{kept_.head};
             ++kept_.count;
             return;
         }
@@ -79,7 +74,6 @@ private:
     {
         std::atomic<std::uintptr_t> keeper{0};
         Block* head = nullptr;
-        Block* tail = nullptr;
         std::size_t count = 0;
         bool closed = false;
     };
@@ -96,7 +90,6 @@ private:
                 ::operator delete(kept_.head);
                 kept_.head = next;
             }
-            kept_.tail = nullptr;
             kept_.count = 0;
         }
     };

@@ -57,10 +57,9 @@ TEST(Recycler, KeepsBlocksForTheKeepingThreadOnly)
         EXPECT_NE(p, second);
     }
 
-    // Blocks come back in the order they were given, as the objects of the next query are made
-    // in the order the last one's were deleted.
-    EXPECT_EQ(Blocks::take(), first);
+    // The last block given comes back first, while it is still in the caches.
     EXPECT_EQ(Blocks::take(), second);
+    EXPECT_EQ(Blocks::take(), first);
     Blocks::give(first);
     Blocks::give(second);
 }
@@ -81,14 +80,14 @@ TEST(Recycler, GivesBlocksBeyondItsLimitBackToTheAllocator)
     {
         Small::give(p);
     }
-    // The first kLimit given are kept and come back in order; the last two went to the allocator,
-    // so the block after them is not the first of those two.
+    // The first kLimit given are kept and come back, the last kept first; the last two went to the
+    // allocator, so the block taken after the kept ones is not the first of those two.
     std::vector<void*> taken(Small::kLimit + 1);
     for (void*& p : taken)
     {
         p = Small::take();
     }
-    EXPECT_TRUE(std::equal(taken.begin(), taken.end() - 1, given.begin()));
+    EXPECT_TRUE(std::equal(taken.begin(), taken.end() - 1, given.rend() - Small::kLimit));
     EXPECT_NE(taken.back(), given[Small::kLimit]);
     for (void* p : taken)
     {
