@@ -514,7 +514,13 @@ bool Documents::isLive(AIArtHandle art) const
     {
         return false;
     }
-    return std::any_of(open_.begin(), open_.end(), [&](const auto& d) { return d->holds(art); });
+    // Most art asked about is the current document's.
+    if (current_ != nullptr && current_->holds(art))
+    {
+        return true;
+    }
+    return std::any_of(open_.begin(), open_.end(),
+                       [&](const auto& d) { return d.get() != current_ && d->holds(art); });
 }
 
 std::string Documents::dump() const
