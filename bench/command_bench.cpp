@@ -52,14 +52,20 @@ public:
         {
             host_->documents().close(*doc_);
         }
-        doc_ = &host_->documents().open("bench");
+        doc_ = &openDocument(anchors_);
+    }
+
+    // Opens another document of such paths, never squared, and makes it the current one.
+    standin::Document& openDocument(int64_t anchors)
+    {
+        standin::Document& doc = host_->documents().open("bench");
         uint32_t seed = 12345;
         auto jitter = [&seed]
         {
             seed = seed * 1664525u + 1013904223u;
             return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24) * 3.0 - 1.5;
         };
-        for (int64_t k = 0; k < paths(); ++k)
+        for (int64_t k = 0; k < anchors / perPath_; ++k)
         {
             std::vector<standin_api::DocSegment> segs;
             segs.reserve(static_cast<size_t>(perPath_));
@@ -88,9 +94,13 @@ public:
                     break;
                 }
             }
-            doc_->addPath(std::move(segs), k % 2 == 1, true);
+            doc.addPath(std::move(segs), k % 2 == 1, true);
         }
+        return doc;
     }
+
+    standin::Document& document() { return *doc_; }
+    void makeCurrent(standin::Document& doc) { host_->documents().makeCurrent(doc); }
 
     int64_t anchors() const { return anchors_; }
     int64_t paths() const { return anchors_ / perPath_; }
@@ -240,6 +250,73 @@ void firstRun(benchmark::State& state)
                });
 }
 
+// How much more an anchor costs in a large document than in a small one, both squared already. Each
+// iteration times, for the command and for its floor, one run on the large document and as many runs
+// on the small one as make up as many anchors, in an order that turns every iteration, so that both
+// sizes meet the machine in the same state; each ratio is the median of the iterations'.
+void flatness(benchmark::State& state)
+{
+    constexpr int64_t kSmall = 10'000;
+    constexpr int64_t kLarge = 1'000'000;
+    const SquareMode mode = modeOf(state);
+    World world(kLarge, static_cast<int>(state.range(1)));
+    struct Size
+    {
+        standin::Document* doc;
+        int64_t anchors;
+        double axis = 0.0;
+        Runs command;
+        Runs floor;
+    };
+    Size sizes[] = {{&world.document(), kLarge, 0.0, {}, {}},
+                    {&world.openDocument(kSmall), kSmall, 0.0, {}, {}}};
+    for (Size& size : sizes)
+    {
+        world.makeCurrent(*size.doc);
+        squaring::squareSelectedPaths(mode);
+        size.axis = currentAxis(mode);
+    }
+    auto timeRuns = [&](Size& size, Runs& runs, auto&& run)
+    {
+        world.makeCurrent(*size.doc);
+        // The small document's timed runs find it in the caches, as a steady state does; the last
+        // run on the large one has pushed it out. The large one fits no cache.
+        const int64_t repeats = kLarge / size.anchors;
+        if (repeats > 1)
+        {
+            run();
+        }
+        timeOne(runs,
+                [&]
+                {
+                    for (int64_t i = 0; i < repeats; ++i)
+                    {
+                        run();
+                    }
+                });
+    };
+    std::vector<double> commandRatios;
+    std::vector<double> floorRatios;
+    bool largeFirst = true;
+    for (auto _ : state)
+    {
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            Size& size = sizes[largeFirst == (turn == 0) ? 0 : 1];
+            timeRuns(size, size.command, [&] { squaring::squareSelectedPaths(mode); });
+            timeRuns(size, size.floor, [&] { testsupport::commandFloor(mode, size.axis); });
+        }
+        largeFirst = !largeFirst;
+        commandRatios.push_back(sizes[0].command.lastNs / sizes[1].command.lastNs);
+        floorRatios.push_back(sizes[0].floor.lastNs / sizes[1].floor.lastNs);
+        state.SetIterationTime(sizes[0].command.lastNs * 1e-9);
+    }
+    state.counters["small_wall_ns_per_anchor"] = sizes[1].command.leastNs / kLarge;
+    state.counters["large_wall_ns_per_anchor"] = sizes[0].command.leastNs / kLarge;
+    state.counters["flatness"] = median(commandRatios);
+    state.counters["floor_flatness"] = median(floorRatios);
+}
+
 void registerCases()
 {
     for (int64_t mode = 0; mode <= 3; ++mode)
@@ -264,6 +341,12 @@ void registerCases()
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);
             }
+            benchmark::RegisterBenchmark("flatness", flatness)
+                ->ArgNames({"mode", "per_path"})
+                ->Args({mode, perPath})
+                ->Iterations(15)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
         }
     }
 }
