@@ -270,8 +270,8 @@ void writeReal(std::string& out, double value)
             text.pop_back();
         }
     }
-    // A negative value that rounds to zero would read back as the integer 0 and be written so.
-    out += text.empty() || text == "-0" ? "0" : text;
+    // A negative value that rounds to zero keeps its sign, as printf gives it ("-0").
+    out += text.empty() ? "0" : text;
 }
 
 void writeNode(std::string& out, const PrefNode& node, int depth)

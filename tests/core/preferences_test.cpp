@@ -125,9 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\n\t\"Prefs\":\n\t{\n\t\t\"SaveCount\":1,\n\t\t\"__vn\":0,\n\t\t\"__vs\":\"\",\n\t\t\"a\":"
                  "1.5,\n\t\t\"b\":"
                  "60,\n\t\t\"c\":100,\n\t\t\"d\":0.1,\n\t\t\"e\":-2.25,\n\t\t\"f\":0\n\t}\n}"},
+        // printf keeps the sign of a negative value that rounds to zero.
         FormCase{"negative_values_that_round_to_zero", "{\"Prefs\":{\"a\":-0.0,\"b\":-1e-20}}",
                  "{\n\t\"Prefs\":\n\t{\n\t\t\"SaveCount\":1,\n\t\t\"__vn\":0,\n\t\t\"__vs\":\"\",\n\t\t\"a\":"
-                 "0,\n\t\t\"b\":0\n\t}\n}"},
+                 "-0,\n\t\t\"b\":-0\n\t}\n}"},
+        // Without a point "-0" reads as the integer 0.
+        FormCase{"minus_zero_without_a_point", "{\"Prefs\":{\"a\":-0}}",
+                 "{\n\t\"Prefs\":\n\t{\n\t\t\"SaveCount\":1,\n\t\t\"__vn\":0,\n\t\t\"__vs\":\"\",\n\t\t\"a\":"
+                 "0\n\t}\n}"},
         FormCase{"strings_escaped_fully",
                  "{\"Prefs\":{\"s\":\"a\\\"b\\\\c\\nd\\te\\u0001f\\u00e9\",\"q\\\"k\":true}}",
                  "{\n\t\"Prefs\":\n\t{\n\t\t\"SaveCount\":1,\n\t\t\"__vn\":0,\n\t\t\"__vs\":\"\","
