@@ -8,12 +8,15 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -429,13 +432,62 @@ std::string followLinks(std::string path)
     return {};
 }
 
+constexpr std::string_view kTempMark = ".tmp-";
+
+// The process id in a name of the form "<name>.tmp-<pid>-<n>" that writeReplacing gives its
+// temporary files, or 0 for any other name.
+pid_t temporaryOwner(std::string_view entry, std::string_view name)
+{
+    if (!entry.starts_with(name) || entry.substr(name.size()).compare(0, kTempMark.size(), kTempMark) != 0)
+    {
+        return 0;
+    }
+    std::string_view rest = entry.substr(name.size() + kTempMark.size());
+    const auto dash = rest.find('-');
+    const auto digits = [](std::string_view text)
+    { return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos; };
+    if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)))
+    {
+        return 0;
+    }
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
+    return ec == std::errc() && end == rest.data() + dash ? pid : 0;
+}
+
+// A save cut off between its temporary file and the rename leaves the temporary behind: the next
+// save removes those beside the path. A temporary of another process that still runs may be a
+// save in progress and is left alone.
+void removeLeftoverTemporaries(const std::string& path)
+{
+    const std::filesystem::path target(path);
+    const std::string name = target.filename().string();
+    std::error_code ec;
+    std::filesystem::directory_iterator it(target.parent_path().empty() ? "." : target.parent_path(), ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    {
+        const pid_t owner = temporaryOwner(it->path().filename().string(), name);
+        if (owner <= 0 || (owner != ::getpid() && (::kill(owner, 0) == 0 || errno == EPERM)))
+        {
+            continue;
+        }
+        struct stat info;
+        if (::lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        {
+            ::unlink(it->path().c_str());
+        }
+    }
+}
+
 // The whole text goes to a new file beside the target, reaches the disk, and only then takes the
 // target's place, so a crash or a full disk never leaves a cut-off file behind. Whatever stands at
 // the path is replaced, never opened.
 bool writeReplacing(const std::string& path, const std::string& text)
 {
     static std::atomic<unsigned> counter{0};
-    const std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    removeLeftoverTemporaries(path);
+    const std::string temp =
+        path + std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(++counter);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
     {

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -287,6 +289,72 @@ TEST_F(PrefsFileTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary)
     EXPECT_FALSE(prefs.save(path()));
     EXPECT_TRUE(std::filesystem::is_directory(file() / "inside"));
     EXPECT_TRUE(strayFiles(file()).empty()) << strayFiles(file()).front();
+}
+
+// The id of a process that has ended.
+pid_t endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(PrefsFileTest, ASaveRemovesTemporariesThatEarlierSavesLeftAndNothingElse)
+{
+    // What a save cut off between its temporary file and the rename leaves behind.
+    const std::string ended = std::to_string(endedProcess());
+    const std::string own = std::to_string(::getpid());
+    const std::vector<std::string> leftovers = {"Preferences.tmp-" + ended + "-1",
+                                                "Preferences.tmp-" + ended + "-12",
+                                                "Preferences.tmp-" + own + "-999"};
+    const std::vector<std::string> others = {
+        // A save of another process still running may be under way.
+        "Preferences.tmp-" + std::to_string(::getppid()) + "-1",
+        "Preferences.tmp-" + ended + "-1.bak",
+        "Preferences.tmp-" + ended + "-",
+        "Preferences.tmp-" + ended,
+        "Preferences.tmp-x-1",
+        "Preferences.tmp--1",
+        "Preferences.tmp-" + ended + "-1-2",
+        "Preferences.tmp " + ended + "-1",
+        "Other.tmp-" + ended + "-1",
+        "Preferences.unreadable",
+    };
+    writeText(file(), "{\"Prefs\":{\"k\":1}}");
+    for (const auto& name : leftovers)
+    {
+        writeText(file().parent_path() / name, "{\"Prefs\":");
+    }
+    for (const auto& name : others)
+    {
+        writeText(file().parent_path() / name, "kept");
+    }
+    const std::string folderName = "Preferences.tmp-" + ended + "-2";
+    std::filesystem::create_directory(file().parent_path() / folderName);
+    std::filesystem::create_symlink(file().parent_path() / "Other.tmp-" / (ended + "-1"),
+                                    file().parent_path() / ("Preferences.tmp-" + ended + "-3"));
+
+    Preferences prefs;
+    ASSERT_TRUE(prefs.load(path()));
+    ASSERT_TRUE(prefs.save(path()));
+
+    std::vector<std::string> expected = others;
+    expected.push_back(folderName);
+    expected.push_back("Preferences.tmp-" + ended + "-3");
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> stray = strayFiles(file());
+    std::sort(stray.begin(), stray.end());
+    EXPECT_EQ(stray, expected);
+    for (const auto& name : others)
+    {
+        EXPECT_EQ(testsupport::readFileBytes(file().parent_path() / name), "kept") << name;
+    }
+    EXPECT_NE(testsupport::readFileBytes(file()).find("\"k\":1"), std::string::npos);
 }
 
 TEST_F(PrefsFileTest, ASaveKeepsTheFilesPermissions)
