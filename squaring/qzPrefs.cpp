@@ -66,7 +66,12 @@ void qzPrefs::reloadPreferences()
 
 void qzPrefs::readMode()
 {
-    prefsFile.getNumber(modeKey(), 0, modePref);
+    // A member of another kind would leave the handle detached from the file, so no pick would
+    // ever be saved: it is replaced like a missing one.
+    if (!prefsFile.getNumber(modeKey(), 0, modePref) && prefsFile.remove(modeKey()))
+    {
+        prefsFile.getNumber(modeKey(), 0, modePref);
+    }
     mode = static_cast<int32_t>(static_cast<uint32_t>(modePref.value()));
 }
 } // namespace qz

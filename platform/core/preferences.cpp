@@ -709,6 +709,11 @@ bool Preferences::getBool(const std::string& key, bool defaultValue, BoolPref& p
         pref.node_);
 }
 
+bool Preferences::remove(const std::string& key)
+{
+    return doc_ != nullptr && doc_->prefs().members.erase(key) > 0;
+}
+
 std::string Preferences::text() const
 {
     std::string out;

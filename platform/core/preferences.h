@@ -80,6 +80,9 @@ public:
     bool getString(const std::string& key, const std::string& defaultValue, StringPref& pref);
     bool getNumber(const std::string& key, int64_t defaultValue, NumberPref& pref);
     bool getBool(const std::string& key, bool defaultValue, BoolPref& pref);
+    // Removes the member of "Prefs" named by the key; handles bound to it keep a detached value.
+    // False when nothing is loaded or there is no such member.
+    bool remove(const std::string& key);
 
     // The document as the writer would put it on disk; empty while none is loaded.
     std::string text() const;

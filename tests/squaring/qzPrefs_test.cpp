@@ -98,12 +98,20 @@ TEST_P(StoredMode, IsReadAtStartUpAndWrittenBackInTheSameSave)
     EXPECT_NE(fileText().find("\"Kestrin mode\":" + std::to_string(GetParam().mode) + ",\n"),
               std::string::npos)
         << fileText();
+    // A later pick reaches the file too.
+    prefs.mode = JustCollapseControlHandles;
+    prefs.preShutdown();
+    EXPECT_NE(fileText().find("\"Kestrin mode\":3,\n"), std::string::npos) << fileText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredMode,
                          ::testing::Values(ModeCase{"missing", nullptr, 0}, ModeCase{"dominant_axis", "2", 2},
                                            ModeCase{"half_rounds_up", "1.5", 2},
-                                           ModeCase{"out_of_range_kept", "7", 7}),
+                                           ModeCase{"out_of_range_kept", "7", 7},
+                                           // Of another kind: as if missing.
+                                           ModeCase{"a_string", "\"2\"", 0}, ModeCase{"a_boolean", "true", 0},
+                                           ModeCase{"null", "null", 0}, ModeCase{"an_object", "{\"m\":2}", 0},
+                                           ModeCase{"an_array", "[2]", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefsModeTest, APickedModeReachesTheFileWithTheScheduledCheck)
