@@ -90,15 +90,40 @@ void straightenSide(hdi::core::ArtboardPoint& p, hdi::core::ArtboardPoint& q)
     }
 }
 
-// Straightens (unless only collapsing) and collapses one path, a segment at a time. False when
-// the host gave no segment for an index inside the path; the sides after it are left alone.
-bool squarePathSegments(hdi::core::Art& art, hdi::core::ArtPath* path, int16_t n, bool straighten,
-                        std::vector<hdi::core::ArtboardSegPoint>& segs)
+// A segment as the host gave it before the command wrote it.
+struct ReadSegment
 {
+    int16_t index;
+    hdi::core::ArtboardSegPoint seg;
+};
+
+// Straightens (unless only collapsing) and collapses one path, a segment at a time. False when
+// the host gave no segment for an index inside the path; the sides after it are left alone. When
+// asked, keeps every segment it read as it was before its first write.
+bool squarePathSegments(hdi::core::Art& art, hdi::core::ArtPath* path, int16_t n, bool straighten,
+                        std::vector<hdi::core::ArtboardSegPoint>& segs, std::vector<ReadSegment>* asRead)
+{
+    if (asRead != nullptr)
+    {
+        asRead->clear();
+    }
     return walkSides(art, path, n, art.isClosedPath(path), segs,
                      [&](hdi::core::ArtboardSegPoint& previous, hdi::core::ArtboardSegPoint& current,
                          int16_t previousIndex, int16_t currentIndex)
                      {
+                         if (asRead != nullptr)
+                         {
+                             // A closed path's last segment is read again for its last side, after
+                             // its first write.
+                             if (asRead->empty())
+                             {
+                                 asRead->push_back({previousIndex, previous});
+                             }
+                             if (currentIndex != asRead->front().index)
+                             {
+                                 asRead->push_back({currentIndex, current});
+                             }
+                         }
                          hdi::core::ArtboardPoint p = previous.p;
                          hdi::core::ArtboardPoint q = current.p;
                          if (straighten)
@@ -114,6 +139,16 @@ bool squarePathSegments(hdi::core::Art& art, hdi::core::ArtPath* path, int16_t n
                          segs.front() = previous;
                          art.writePathSegments(path, previousIndex, segs);
                      });
+}
+
+void writeBack(hdi::core::Art& art, hdi::core::ArtPath* path, const std::vector<ReadSegment>& asRead,
+               std::vector<hdi::core::ArtboardSegPoint>& segs)
+{
+    for (const ReadSegment& read : asRead)
+    {
+        segs.assign(1, read.seg);
+        art.writePathSegments(path, read.index, segs);
+    }
 }
 
 void tagPath(hdi::core::Art& art, const std::string& value)
@@ -200,6 +235,7 @@ void squareSelectedPaths(SquareMode mode)
     const std::string tag = numberToText(turns ? axis.asRadians() : 0.0, 8);
     std::vector<hdi::core::ArtboardSegPoint> segs;
     segs.reserve(1);
+    std::vector<ReadSegment> asTurned;
     for (hdi::core::Art* art : selection)
     {
         if (art == nullptr || art->isEmpty())
@@ -218,11 +254,16 @@ void squareSelectedPaths(SquareMode mode)
         {
             continue;
         }
-        const bool whole = squarePathSegments(*art, path, n, straighten, segs);
-        if (turns)
+        const bool whole = squarePathSegments(*art, path, n, straighten, segs, turns ? &asTurned : nullptr);
+        // Turned back even when the host failed a read, so the art is never left turned. A path
+        // that fits the canvas turned may not fit once straightened and turned back: it is then
+        // put back as it was turned and turned back unstraightened, and left untagged, as when
+        // the first turn is refused.
+        if (turns && !art->rotate(axis, pivot, false))
         {
-            // Turned back even when the host failed a read, so the art is never left turned.
+            writeBack(*art, path, asTurned, segs);
             art->rotate(axis, pivot, false);
+            continue;
         }
         if (whole)
         {

@@ -558,6 +558,29 @@ TEST_F(SquareCommand, APathTheHostCannotTurnIsPassedOverUntagged)
     EXPECT_TRUE(art.tags.empty());
 }
 
+// Turned by 45 degrees this diamond fits the canvas; straightened there, it would not fit turned
+// back.
+class TurnBackRefused : public SquareCommand, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(TurnBackRefused, LeavesThePathAsItWasAndUntagged)
+{
+    host().putRealPref("", "constrain/angle", 45.0);
+    const std::string before = "163828,-4 -1,163827 -163829,-4 -5,-163829 z";
+    standin::HostArt& art = path(before);
+    run(GetParam());
+    EXPECT_TRUE(pathIs(art, before, 1e-9));
+    EXPECT_TRUE(art.tags.empty()) << host().dump();
+    EXPECT_TRUE(art.dictionary.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TurnBackRefused, ::testing::Values(1, 2),
+                         [](const auto& info) {
+                             return info.param == 1 ? std::string("ConstrainAngle")
+                                                    : std::string("DominantAxis");
+                         });
+
 // ---- cost ---------------------------------------------------------------------------------------
 
 struct CostCase
