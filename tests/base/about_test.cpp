@@ -185,6 +185,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(AboutTest, TheSubMenuItMakesHasTheCreationOptionsOne)
+{
+    about->addAboutMenu();
+    std::vector<int32_t> options;
+    for (const auto& group : host().menus().groups())
+    {
+        if (group.name == kGroup)
+        {
+            options.push_back(group.options);
+        }
+    }
+    EXPECT_EQ(options, std::vector<int32_t>{1}) << host().dump();
+}
+
 // ---- removing the menu entries --------------------------------------------------------------------
 
 struct RemoveCase
