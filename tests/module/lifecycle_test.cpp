@@ -3,6 +3,8 @@
 #include "tests/module/module_fixture.h"
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace moduletest
 {
@@ -23,8 +25,19 @@ standin_api::MenuHandle itemHandle(standin::Host& host, const std::string& group
 
 TEST_F(ModuleTest, StartUpLoadsThePreferencesThenAddsTheAboutMenuThenTheItemsAndNotifiers)
 {
-    started();
-    EXPECT_TRUE(std::filesystem::exists(preferencesFile())) << host().dump();
+    newSession();
+    // The user's stored update settings, which no default may overwrite.
+    std::filesystem::create_directories(preferencesFile().parent_path());
+    std::ofstream(preferencesFile(), std::ios::binary)
+        << "{\"Prefs\":{\"vCheckFreq\":7,\"vCheckDue\":\"2999-01-01\",\"autoVCheck\":true}}";
+    session().start();
+    const auto keepsTheStoredSettings = [&](const char* when)
+    {
+        const std::string text = testsupport::readFileBytes(preferencesFile());
+        EXPECT_NE(text.find("\"vCheckFreq\":7\n"), std::string::npos) << when << "\n" << text;
+        EXPECT_NE(text.find("\"vCheckDue\":\"2999-01-01\","), std::string::npos) << when << "\n" << text;
+    };
+    keepsTheStoredSettings("after start-up");
     // Host handles are handed out in order, so they tell the order of creation.
     const auto about = itemHandle(host(), "About", "About Quazel Plugins");
     const auto window = itemHandle(host(), "Tool Palettes", "Kestrin");
@@ -38,6 +51,9 @@ TEST_F(ModuleTest, StartUpLoadsThePreferencesThenAddsTheAboutMenuThenTheItemsAnd
     EXPECT_EQ(host().subscriptions()[1].type, kAIDocumentClosedNotifier);
     EXPECT_EQ(host().subscriptions()[0].name, "Kestrin AI Document Opened Notifier");
     EXPECT_TRUE(host().logLines().empty()) << host().dump();
+    // The save at quitting writes what start-up read.
+    session().quit();
+    keepsTheStoredSettings("after quitting");
 }
 
 TEST_F(ModuleTest, PostStartUpBuildsTheAboutDialogThenTheUpdateDialogThenTheHiddenPanel)
