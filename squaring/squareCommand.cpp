@@ -90,38 +90,35 @@ void straightenSide(hdi::core::ArtboardPoint& p, hdi::core::ArtboardPoint& q)
     }
 }
 
-// A segment as the host gave it before the command wrote it.
-struct ReadSegment
-{
-    int16_t index;
-    hdi::core::ArtboardSegPoint seg;
-};
-
 // Straightens (unless only collapsing) and collapses one path, a segment at a time. False when
-// the host gave no segment for an index inside the path; the sides after it are left alone. When
-// asked, keeps every segment it read as it was before its first write.
-bool squarePathSegments(hdi::core::Art& art, hdi::core::ArtPath* path, int16_t n, bool straighten,
-                        std::vector<hdi::core::ArtboardSegPoint>& segs, std::vector<ReadSegment>* asRead)
+// the host gave no segment for an index inside the path; the sides after it are left alone. With
+// kKeep, keeps each segment it read as the host gave it, in the order read: on a closed path the
+// last comes first.
+template <bool kKeep>
+bool squarePathSegments(hdi::core::Art& art, hdi::core::ArtPath* path, int16_t n, bool closed,
+                        bool straighten, std::vector<hdi::core::ArtboardSegPoint>& segs,
+                        std::vector<hdi::core::ArtboardSegPoint>& kept)
 {
-    if (asRead != nullptr)
+    if constexpr (kKeep)
     {
-        asRead->clear();
+        kept.clear();
+        kept.reserve(static_cast<size_t>(n));
     }
-    return walkSides(art, path, n, art.isClosedPath(path), segs,
+    return walkSides(art, path, n, closed, segs,
                      [&](hdi::core::ArtboardSegPoint& previous, hdi::core::ArtboardSegPoint& current,
                          int16_t previousIndex, int16_t currentIndex)
                      {
-                         if (asRead != nullptr)
+                         if constexpr (kKeep)
                          {
-                             // A closed path's last segment is read again for its last side, after
-                             // its first write.
-                             if (asRead->empty())
+                             if (kept.empty())
                              {
-                                 asRead->push_back({previousIndex, previous});
+                                 kept.push_back(previous);
                              }
-                             if (currentIndex != asRead->front().index)
+                             // A closed path's last segment comes again for its last side, already
+                             // written.
+                             if (kept.size() < static_cast<size_t>(n))
                              {
-                                 asRead->push_back({currentIndex, current});
+                                 kept.push_back(current);
                              }
                          }
                          hdi::core::ArtboardPoint p = previous.p;
@@ -141,13 +138,16 @@ bool squarePathSegments(hdi::core::Art& art, hdi::core::ArtPath* path, int16_t n
                      });
 }
 
-void writeBack(hdi::core::Art& art, hdi::core::ArtPath* path, const std::vector<ReadSegment>& asRead,
+// Writes back the segments squarePathSegments kept.
+void writeBack(hdi::core::Art& art, hdi::core::ArtPath* path, int16_t n, bool closed,
+               const std::vector<hdi::core::ArtboardSegPoint>& kept,
                std::vector<hdi::core::ArtboardSegPoint>& segs)
 {
-    for (const ReadSegment& read : asRead)
+    for (size_t k = 0; k < kept.size(); ++k)
     {
-        segs.assign(1, read.seg);
-        art.writePathSegments(path, read.index, segs);
+        const auto index = static_cast<int16_t>(!closed ? k : (k == 0 ? static_cast<size_t>(n) - 1 : k - 1));
+        segs.assign(1, kept[k]);
+        art.writePathSegments(path, index, segs);
     }
 }
 
@@ -235,7 +235,7 @@ void squareSelectedPaths(SquareMode mode)
     const std::string tag = numberToText(turns ? axis.asRadians() : 0.0, 8);
     std::vector<hdi::core::ArtboardSegPoint> segs;
     segs.reserve(1);
-    std::vector<ReadSegment> asTurned;
+    std::vector<hdi::core::ArtboardSegPoint> asTurned;
     for (hdi::core::Art* art : selection)
     {
         if (art == nullptr || art->isEmpty())
@@ -254,14 +254,17 @@ void squareSelectedPaths(SquareMode mode)
         {
             continue;
         }
-        const bool whole = squarePathSegments(*art, path, n, straighten, segs, turns ? &asTurned : nullptr);
+        const bool closed = art->isClosedPath(path);
+        const bool whole = turns
+                               ? squarePathSegments<true>(*art, path, n, closed, straighten, segs, asTurned)
+                               : squarePathSegments<false>(*art, path, n, closed, straighten, segs, asTurned);
         // Turned back even when the host failed a read, so the art is never left turned. A path
         // that fits the canvas turned may not fit once straightened and turned back: it is then
         // put back as it was turned and turned back unstraightened, and left untagged, as when
         // the first turn is refused.
         if (turns && !art->rotate(axis, pivot, false))
         {
-            writeBack(*art, path, asTurned, segs);
+            writeBack(*art, path, n, closed, asTurned, segs);
             art->rotate(axis, pivot, false);
             continue;
         }
