@@ -1,9 +1,10 @@
 // The squaring command and the dominant-axis estimate through the stand-in host, on documents of
-// fuzzed paths (any anchors and handles the host accepts, open or closed, selected or not), in every
-// mode and with any constrain angle stored in the host's preferences. Coordinates the host refuses
-// (not finite, off its canvas) never reach the command. Beside the sanitizers'
-// findings: the command ends, leaves unselected paths as they were, and the estimate stays in its
-// range.
+// fuzzed paths (any anchors and handles, open or closed, selected or not), in every mode and with
+// any constrain angle stored in the host's preferences. Most paths go through the host, which
+// refuses coordinates that are not finite or lie off its canvas; some are put straight into its
+// records, as a faulty host would hand them out, infinities and NaNs with any payload among them.
+// Beside the sanitizers' findings: the command ends, leaves unselected paths as they were, and the
+// estimate stays in its range.
 #include "fuzz/fuzz_support.h"
 #include "platform/host/documents.h"
 #include "squaring/dominantAxis.h"
@@ -11,6 +12,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -34,9 +36,11 @@ double anyDouble(FuzzedDataProvider& in)
 
 double coordinate(FuzzedDataProvider& in)
 {
-    switch (in.ConsumeIntegralInRange<int>(0, 4))
+    switch (in.ConsumeIntegralInRange<int>(0, 5))
     {
-    case 4: // anything at all: NaN, infinities, far off the canvas (the host refuses those)
+    case 5: // not finite: an infinity, or a NaN with any payload and sign
+        return std::bit_cast<double>(in.ConsumeIntegral<uint64_t>() | 0x7ff0000000000000u);
+    case 4: // anything at all: NaN, infinities, far off the canvas
         return anyDouble(in);
     case 0: // on a coarse grid, so equal and nearly equal coordinates come up
         return in.ConsumeIntegralInRange<int>(-64, 64) * 0.5;
@@ -108,9 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         const bool closed = in.ConsumeBool();
         const bool selected = in.ConsumeIntegralInRange<int>(0, 3) != 0;
+        const bool faulty = in.ConsumeBool();
         try
         {
-            standin::HostArt& art = doc.addPath(segments, closed, selected);
+            standin::HostArt& art =
+                doc.addPath(faulty ? std::vector<standin_api::DocSegment>{} : segments, closed, selected);
+            if (faulty)
+            {
+                art.segments = segments;
+            }
             if (!selected)
             {
                 unselected.push_back({&art, art.segments});

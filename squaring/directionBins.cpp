@@ -148,8 +148,9 @@ void DirectionBins::addSides(const std::vector<Side>& sides)
         const double dx = q.x - p.x;
         const double dy = q.y - p.y;
         m.quick = quickAtan2Applies(dy, dx);
-        // As angleTo and asDegrees measure it, with the quick atan2.
-        m.degrees = hdi::core::Angle(-quickAtan2(dy, dx)).asDegrees();
+        // As angleTo and asDegrees measure it, with the quick atan2. Only where it applies: a
+        // difference that is not a number would pick the table's row from its payload.
+        m.degrees = m.quick ? hdi::core::Angle(-quickAtan2(dy, dx)).asDegrees() : 0.0;
     }
     for (size_t i = 0; i < sides.size(); ++i)
     {

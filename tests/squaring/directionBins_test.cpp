@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -206,6 +208,31 @@ TEST(QuickAtan2, LiesWellWithinItsBoundOfTheLibrarysAtan2)
         check(-5.0, zero);
     }
     EXPECT_LT(worst, squaring::kQuickAtan2Error / 100.0);
+}
+
+// A faulty host may hand out coordinates that are not numbers, with any payload and sign: such a
+// side adds nothing, and measuring it stays within the quick atan2's table (the sanitizer build
+// checks), whose row a NaN would otherwise take from the low bits of its payload.
+TEST(DirectionBins, ASideWithANaNOfAnyPayloadAddsNothing)
+{
+    const uint64_t nans[] = {0x7ff8000000000000u, 0x7ff8000000000041u, 0x7ff8000000000064u,
+                             0x7ff800000000007fu, 0xfff8000000000041u, 0x7ff0000000000041u};
+    squaring::DirectionBins reference;
+    reference.addSides({sideAt(30, 100)});
+    for (const uint64_t bits : nans)
+    {
+        for (int coordinate = 0; coordinate < 4; ++coordinate)
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << std::hex << bits << std::dec << " as coordinate " << coordinate);
+            Side faulty{ArtboardPoint(10, 20), ArtboardPoint(110, 20)};
+            double* at[] = {&faulty.p.x, &faulty.p.y, &faulty.q.x, &faulty.q.y};
+            *at[coordinate] = std::bit_cast<double>(bits);
+            squaring::DirectionBins bins;
+            bins.addSides({faulty, sideAt(30, 100)});
+            EXPECT_TRUE(bins == reference);
+        }
+    }
 }
 
 TEST(QuickAtan2, AppliesOnlyWithinItsRange)
