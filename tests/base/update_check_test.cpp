@@ -1,6 +1,7 @@
 #include "tests/base/update_fixture.h"
 
 #include "platform/host/dialogs.h"
+#include "tests/support/closed_port.h"
 
 #include <gtest/gtest.h>
 
@@ -245,8 +246,10 @@ TEST_F(UpdateCheckTest, TheDialogShowsTheStoredSettingsAndTheLastAcceptedText)
 
 TEST_F(UpdateCheckTest, AConnectionErrorIsShownOnlyWhenReportedAndOffline)
 {
-    // No route to the update server's name: the network reads as unreachable.
-    host().networkSettings().connectTo.clear();
+    // The update server's name leads to a closed loopback port: the network reads as unreachable,
+    // and no name server is asked.
+    host().networkSettings().connectTo = {testsupport::HttpsServer::updateHostName() + ":443:127.0.0.1:" +
+                                          std::to_string(testsupport::closedLoopbackPort())};
     prefs->checkForUpdate(false);
     settle();
     EXPECT_TRUE(host().alerts().empty()) << host().dump();

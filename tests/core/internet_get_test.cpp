@@ -1,15 +1,12 @@
 #include "platform/core/host_link.h"
 #include "platform/core/internet_get.h"
+#include "tests/support/closed_port.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/https_server.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -318,24 +315,11 @@ TEST_F(InternetGetTest, UntrustedCertificateIsAnError)
     EXPECT_TRUE(stranger.requests().empty());
 }
 
-int closedPort()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
 TEST_F(InternetGetTest, UnreachableNetworkSaysOffline)
 {
     // By address, and by a name that the host's address map sends to the same closed port: neither
     // needs a name server, so the case holds on a machine without any network.
-    const std::string port = std::to_string(closedPort());
+    const std::string port = std::to_string(testsupport::closedLoopbackPort());
     host().networkSettings().connectTo.push_back("nowhere.invalid:443:127.0.0.1:" + port);
     for (const std::string& address :
          {"https://127.0.0.1:" + port + "/x", std::string("https://nowhere.invalid/x")})
