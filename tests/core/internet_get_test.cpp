@@ -304,6 +304,41 @@ INSTANTIATE_TEST_SUITE_P(
                   limits(1 << 20, 20000, 100, 10)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A request that cuts a longer answer gets its first bytes as the answer, whether the server
+// announced the length or not, at its own bound or at the host's tighter one.
+TEST_F(InternetGetTest, ALongerAnswerIsCutWhenTheRequestAsks)
+{
+    std::string body;
+    for (int i = 0; i < 5000; ++i)
+    {
+        body.push_back(static_cast<char>('a' + i % 26));
+    }
+    const struct
+    {
+        const char* name;
+        bool noLength;
+        int64_t hostMax;
+        std::size_t kept;
+    } cases[] = {
+        {"length announced", false, 1 << 20, 4096},
+        {"no length announced", true, 1 << 20, 4096},
+        {"the host's tighter bound", false, 1000, 1000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        owner_.deliveries.clear();
+        server_->setRoute("/x", {200, body, {}, false, c.noLength, {}});
+        host().networkSettings().maxBodyBytes = c.hostMax;
+        InternetGET::Limits cut;
+        cut.maxBodyBytes = 4096;
+        cut.cutLongerAnswer = true;
+        Owner::Delivery d = fetch(update("/x"), cut);
+        EXPECT_TRUE(d.answer) << d.text;
+        EXPECT_EQ(d.text, body.substr(0, c.kept));
+    }
+}
+
 TEST_F(InternetGetTest, UntrustedCertificateIsAnError)
 {
     HttpsServer stranger;
