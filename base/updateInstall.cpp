@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <utility>
 
@@ -204,10 +203,8 @@ void qzBasePrefs::installUpdate(std::string body)
     {
         std::remove(p.archiveFile.c_str());
     }
-    {
-        std::ofstream out(p.archiveFile, std::ios::binary | std::ios::trunc);
-        out.write(body.data(), static_cast<std::streamsize>(body.size()));
-    }
+    // A new file renamed into place: a link standing there is replaced, never written through.
+    hdi::core::writeNewFile(p.archiveFile, body);
     // Only the archive's top folder is taken, so nothing of it lands beside the unpacked folder
     // (on the parked plug-in's place, say) or stays in the work folder for good.
     const int extracted = hdi::core::zipExtractTopFolder(p.archiveFile, downloadBaseName, p.workFolder);

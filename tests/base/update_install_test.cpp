@@ -463,6 +463,25 @@ TEST_F(UpdateInstallTest, LeftoversOfEarlierRunsGoToTheTrashAndTheReadMeFolderIs
     expectBrowser(false);
 }
 
+// A link left at the archive's place, pointing nowhere yet: the archive replaces the link and no
+// copy of it lands where the link points.
+TEST_F(UpdateInstallTest, TheArchiveIsNeverWrittenThroughALinkAtItsPlace)
+{
+    const fs::path outside = host().root() / "outside";
+    fs::create_directories(outside);
+    fs::create_symlink(outside / "copy.zip", folders().hostWork() / (kBaseName + ".zip"));
+    serveArchive(zipBytes(updateEntries("new")));
+
+    download();
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(outside / "copy.zip"))) << "written through the link";
+    EXPECT_EQ(files(), (std::vector<std::string>{kReadMeInstalled, kNewInstalled, kExtraTrashed, kOldParked,
+                                                 "outside/"}))
+        << show(files()) << host().dump();
+    EXPECT_EQ(host().alerts(), std::vector<std::string>{kDone});
+    expectBrowser(false);
+}
+
 TEST_F(UpdateInstallTest, TheReadMeFolderIsMadeWritableOnlyByItsOwner)
 {
     serveArchive(zipBytes(updateEntries("new")));
