@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 
 namespace hdi::core
@@ -171,6 +172,20 @@ bool writeNewFile(const std::string& path, const std::string& bytes)
     return true;
 }
 
+std::string makeFreshFolder(const std::string& folder, const std::string& prefix)
+{
+    const std::string parent = trimmed(folder);
+    if (parent.empty() || prefix.find('/') != std::string::npos)
+    {
+        return {};
+    }
+    std::string pattern = (parent == "/" ? std::string() : parent) + "/" + prefix + "XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+    {
+        return {};
+    }
+    return pattern + "/";
+}
 } // namespace hdi::core
 
 namespace hdi::utils

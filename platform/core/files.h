@@ -21,6 +21,9 @@ bool moveIntoFolder(const std::string& path, const std::string& folder);
 // then gone and path is as it was.
 bool writeNewFile(const std::string& path, const std::string& bytes);
 
+// A folder that did not exist before, made inside the folder under a fresh name that begins with
+// prefix and open only to the user; its path ends with "/". Empty when none can be made.
+std::string makeFreshFolder(const std::string& folder, const std::string& prefix);
 } // namespace hdi::core
 
 namespace hdi::utils

@@ -202,7 +202,7 @@ TEST_F(FilesTest, MoveIntoFolderRefusesEmptyAndMissingPaths)
     EXPECT_TRUE(fs::exists(place() / "a"));
 }
 
-// ---- writing a new file ---------------------------------------------------------------------------------
+// ---- writing a new file and making a fresh folder -------------------------------------------------------
 
 // Whatever stands at the place is replaced by the new file; what it leads to is left as it was.
 TEST_F(FilesTest, ANewFileReplacesWhatStandsAtItsPlaceWithoutWritingThroughIt)
@@ -264,6 +264,26 @@ TEST_F(FilesTest, ANewFileThatCannotBeWrittenLeavesNothing)
     EXPECT_FALSE(hdi::core::writeNewFile((place() / "archive.zip").string(), "x"));
     EXPECT_EQ(names(place()), std::vector<std::string>{"archive.zip"});
     EXPECT_TRUE(fs::is_directory(place() / "archive.zip" / "inside"));
+}
+
+TEST_F(FilesTest, EachFreshFolderIsNewEmptyAndTheUsersAlone)
+{
+    const std::string first = hdi::core::makeFreshFolder(place().string() + "/", ".unpack-");
+    const std::string second = hdi::core::makeFreshFolder(place().string(), ".unpack-");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    for (const std::string& folder : {first, second})
+    {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(folder.back(), '/');
+        EXPECT_EQ(fs::path(folder).parent_path().parent_path(), place());
+        EXPECT_EQ(fs::path(folder).parent_path().filename().string().rfind(".unpack-", 0), 0u);
+        EXPECT_TRUE(fs::is_empty(folder));
+        EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+    }
+    EXPECT_EQ(hdi::core::makeFreshFolder((place() / "missing").string(), ".unpack-"), "");
+    EXPECT_EQ(hdi::core::makeFreshFolder("", ".unpack-"), "");
 }
 
 // ---- file mode -----------------------------------------------------------------------------------------
