@@ -14,15 +14,13 @@ namespace
 {
 using Callback = hdi::core::__Callback<qzBasePrefs>;
 
-// The answer is a version number and perhaps a word or two: a longer one is a failed request, and
-// a server that cannot send that much within seconds is not answering.
+// The answer is a version number and perhaps a word or two: of a longer one (an error page, say)
+// the first 4 KiB are the answer. A slow server gets the host's own time-outs.
 hdi::core::InternetGET::Limits versionLimits()
 {
-    hdi::core::InternetGET::Limits limits;
+    hdi::core::InternetGET::Limits limits = hdi::core::InternetGET::Limits::hostTimeouts();
     limits.maxBodyBytes = 4 * 1024;
-    limits.totalTimeoutMs = 30 * 1000;
-    limits.lowSpeedBytesPerSecond = 100;
-    limits.lowSpeedSeconds = 10;
+    limits.cutLongerAnswer = true;
     return limits;
 }
 

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <utility>
 
@@ -189,28 +188,31 @@ void qzBasePrefs::installUpdate(std::string body)
         "The read-me doc file is in the \u201CQuazel plugins\u201D folder found in your "
         "\u201CDocuments\u201D folder.";
     p.archiveFile = p.workFolder + downloadBaseName + ".zip";
-    p.unpackedFolder = p.workFolder + downloadBaseName + "/";
     p.installedPlugin = p.pluginsFolder + product + ".aip";
-    p.newPlugin = p.unpackedFolder + product + ".aip";
     p.parkedPlugin = p.workFolder + product + ".aip";
     p.readMeName = product + " - read me.pdf";
 
-    // A stale unpacked folder that still holds files stays; it is unpacked over and trashed below.
-    if (pathExists(p.unpackedFolder))
+    // An unpacked folder left in the work folder by a run that stopped half-way: removed when
+    // empty, otherwise trashed at the end. Nothing of it is ever installed.
+    const std::string staleUnpackedFolder = p.workFolder + downloadBaseName + "/";
+    if (pathExists(staleUnpackedFolder))
     {
-        std::remove(p.unpackedFolder.c_str());
+        std::remove(staleUnpackedFolder.c_str());
     }
     if (pathExists(p.archiveFile))
     {
         std::remove(p.archiveFile.c_str());
     }
-    {
-        std::ofstream out(p.archiveFile, std::ios::binary | std::ios::trunc);
-        out.write(body.data(), static_cast<std::streamsize>(body.size()));
-    }
-    // Only the archive's top folder is taken, so nothing of it lands beside the unpacked folder
-    // (on the parked plug-in's place, say) or stays in the work folder for good.
-    const int extracted = hdi::core::zipExtractTopFolder(p.archiveFile, downloadBaseName, p.workFolder);
+    // A new file renamed into place: a link standing there is replaced, never written through.
+    hdi::core::writeNewFile(p.archiveFile, body);
+    // Each run unpacks into a folder of its own that did not exist before, so only this archive's
+    // files can be installed. Only the archive's top folder is taken.
+    const std::string runFolder = hdi::core::makeFreshFolder(p.workFolder, ".unpack-");
+    p.unpackedFolder = runFolder.empty() ? std::string() : runFolder + downloadBaseName + "/";
+    p.newPlugin = runFolder.empty() ? std::string() : p.unpackedFolder + product + ".aip";
+    const int extracted = runFolder.empty()
+                              ? hdi::core::kZipCannotWrite
+                              : hdi::core::zipExtractTopFolder(p.archiveFile, downloadBaseName, runFolder);
 
     // The parked plug-in goes back whether this run or an earlier install parked it; the move
     // never replaces a plug-in that stands in the Plug-ins folder.
@@ -218,7 +220,16 @@ void qzBasePrefs::installUpdate(std::string body)
     {
         hdi::core::moveIntoFolder(p.parkedPlugin, p.pluginsFolder);
     }
-    trashIfThere(p.unpackedFolder);
+    if (!runFolder.empty())
+    {
+        trashIfThere(p.unpackedFolder);
+        // Empty once the unpacked folder is gone; anything else left in it goes the same way.
+        if (std::remove(runFolder.c_str()) != 0)
+        {
+            trashIfThere(runFolder);
+        }
+    }
+    trashIfThere(staleUnpackedFolder);
     app->popContext();
 }
 } // namespace qz

@@ -5,8 +5,11 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 
 namespace hdi::core
@@ -17,6 +20,8 @@ namespace fs = std::filesystem;
 
 // Bounds the search for a free name in the Trash.
 constexpr int kMaxTrashNames = 10000;
+// Bounds the search for a free temporary name beside a file.
+constexpr int kMaxTempNames = 100;
 
 // The path without trailing separators (the root stays "/").
 std::string trimmed(std::string path)
@@ -43,6 +48,27 @@ bool renameNoReplace(const std::string& from, const std::string& to, int& error)
     }
     error = errno;
     return false;
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0)
+    {
+        const ssize_t w = ::write(fd, p, left);
+        if (w < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (w <= 0)
+        {
+            return false;
+        }
+        p += w;
+        left -= static_cast<std::size_t>(w);
+    }
+    return true;
 }
 } // namespace
 
@@ -100,6 +126,65 @@ bool moveIntoFolder(const std::string& path, const std::string& folder)
     }
     int error = 0;
     return renameNoReplace(source, destination, error);
+}
+
+bool writeNewFile(const std::string& path, const std::string& bytes)
+{
+    const fs::path target(path);
+    if (path.empty() || !target.has_filename())
+    {
+        return false;
+    }
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < kMaxTempNames && fd < 0; ++attempt)
+    {
+        temp = (folder / ("." + target.filename().string() + "-" + std::to_string(::getpid()) + "-" +
+                          std::to_string(counter.fetch_add(1)) + ".part"))
+                   .string();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+        {
+            return false;
+        }
+    }
+    if (fd < 0)
+    {
+        return false;
+    }
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok)
+    {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // The rename itself lasts once the folder is synced.
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0)
+    {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+std::string makeFreshFolder(const std::string& folder, const std::string& prefix)
+{
+    const std::string parent = trimmed(folder);
+    if (parent.empty() || prefix.find('/') != std::string::npos)
+    {
+        return {};
+    }
+    std::string pattern = (parent == "/" ? std::string() : parent) + "/" + prefix + "XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+    {
+        return {};
+    }
+    return pattern + "/";
 }
 } // namespace hdi::core
 

@@ -147,16 +147,28 @@ struct Transfer
     InternetGET::State* state = nullptr;
     std::string body;
     bool overCap = false;
+    // The answer reached the bound of a request that cuts longer answers: the body is complete.
+    bool cut = false;
 };
 
 size_t onData(char* data, size_t size, size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
+    const int64_t maxBody = t->state->network.maxBodyBytes;
     // Counted here as well: without a length announced, libcurl cannot stop an endless answer.
-    if (static_cast<int64_t>(t->body.size() + bytes) > t->state->network.maxBodyBytes)
+    if (static_cast<int64_t>(t->body.size() + bytes) > maxBody)
     {
-        t->overCap = true;
+        if (t->state->limits.cutLongerAnswer)
+        {
+            t->body.append(data, static_cast<size_t>(maxBody) - t->body.size());
+            t->cut = true;
+        }
+        else
+        {
+            t->overCap = true;
+        }
+        // Ends the transfer: nothing more is read.
         return 0;
     }
     t->body.append(data, bytes);
@@ -241,7 +253,11 @@ void perform(InternetGET::State& state)
     lib.easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(net.totalTimeoutMs));
     lib.easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(net.lowSpeedBytesPerSecond));
     lib.easySetopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(net.lowSpeedSeconds));
-    lib.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(net.maxBodyBytes));
+    // A longer answer that is to be cut must still be read up to the bound.
+    if (!state.limits.cutLongerAnswer)
+    {
+        lib.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(net.maxBodyBytes));
+    }
     lib.easySetopt(curl, CURLOPT_WRITEFUNCTION, &onData);
     lib.easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
     lib.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -269,7 +285,7 @@ void perform(InternetGET::State& state)
     }
 
     CURLcode rc = anchorsOk ? lib.easyPerform(curl) : CURLE_SSL_CACERT_BADFILE;
-    if (rc == CURLE_OK)
+    if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && transfer.cut))
     {
         state.body = std::move(transfer.body);
     }

@@ -16,23 +16,39 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
 namespace hdi::core
 {
 // What one request may take, sized by the caller for what it fetches. Past any of them the
-// request ends in the error callback. The host may tighten them, never loosen them.
+// request ends in the error callback (a longer answer may be cut instead, see below). The host may
+// tighten them, never loosen them.
 struct RequestLimits
 {
     // Bytes accepted in the answer's body.
     int64_t maxBodyBytes = int64_t{256} * 1024 * 1024;
+    // A longer answer is not an error: its first maxBodyBytes (or the host's fewer) are the whole
+    // answer, and nothing more is read.
+    bool cutLongerAnswer = false;
     // The whole request, connecting included.
     int64_t totalTimeoutMs = 15 * 60 * 1000;
     // The lowest transfer rate: fewer bytes a second than this, over any span of
     // lowSpeedSeconds, and the request ends.
     int64_t lowSpeedBytesPerSecond = 1024;
     int64_t lowSpeedSeconds = 30;
+
+    // Limits that leave the host's own time-outs and lowest rate in force; only the size is the
+    // request's own.
+    static RequestLimits hostTimeouts()
+    {
+        RequestLimits limits;
+        limits.totalTimeoutMs = std::numeric_limits<int64_t>::max();
+        limits.lowSpeedBytesPerSecond = 0;
+        limits.lowSpeedSeconds = std::numeric_limits<int64_t>::max();
+        return limits;
+    }
 };
 
 class InternetGET

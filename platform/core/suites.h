@@ -76,7 +76,7 @@ extern "C"
     };
 
 // ---- the entry -----------------------------------------------------------------------------
-// A plug-in is a module in the host's Plug-ins folder exporting exactly these two functions:
+// A plug-in is a module in the host's Plug-ins folder exporting exactly these three functions:
 //
 //   Required  int32_t hdicoreDylibLoaded(void);
 //             called once right after the module is loaded; answers the API version the module
@@ -84,15 +84,20 @@ extern "C"
 //   Required  SPErr PluginMain(const char* caller, const char* selector, void* message);
 //             every message of the host, on the main thread, one at a time (nested only inside a
 //             modal run). message points to an SPMessageData, or to a struct that begins with one.
+//   Required  void hdicoreDylibUnloading(void);
+//             called once just before the host unloads a module it took, after its last message;
+//             the module frees what it kept for the whole load.
 //
-// Within the module the framework defines both and asks the plug-in for its hooks
+// Within the module the framework defines all three and asks the plug-in for its hooks
 // (platform/core/hooks.h).
 #define kPluginApiVersion 1
 #define kPluginMainSymbol "PluginMain"
 #define kDylibLoadedSymbol "hdicoreDylibLoaded"
+#define kDylibUnloadingSymbol "hdicoreDylibUnloading"
 
     typedef SPErr (*PluginMainProc)(const char* caller, const char* selector, void* message);
     typedef int32_t (*DylibLoadedProc)(void);
+    typedef void (*DylibUnloadingProc)(void);
 
     // Answers besides kSPNoError: the message names nothing of this plug-in's, or it is of another API
     // version.

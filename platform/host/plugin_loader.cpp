@@ -67,10 +67,13 @@ bool PluginLoader::load(const std::filesystem::path& file)
     }
     auto loaded = reinterpret_cast<DylibLoadedProc>(::dlsym(library, kDylibLoadedSymbol));
     auto main = reinterpret_cast<PluginMainProc>(::dlsym(library, kPluginMainSymbol));
-    if (loaded == nullptr || main == nullptr)
+    auto unloading = reinterpret_cast<DylibUnloadingProc>(::dlsym(library, kDylibUnloadingSymbol));
+    if (loaded == nullptr || main == nullptr || unloading == nullptr)
     {
         host_.log("Plug-in " + shown + " has no " +
-                  (main == nullptr ? kPluginMainSymbol : kDylibLoadedSymbol));
+                  (main == nullptr     ? kPluginMainSymbol
+                   : loaded == nullptr ? kDylibLoadedSymbol
+                                       : kDylibUnloadingSymbol));
         ::dlclose(library);
         return false;
     }
@@ -86,6 +89,7 @@ bool PluginLoader::load(const std::filesystem::path& file)
     m.file = file;
     m.library = library;
     m.main = main;
+    m.unloading = unloading;
     m.ref = host_.addPlugin(file.stem().string(), main);
     modules_.push_back(m);
     return true;
@@ -119,6 +123,7 @@ void PluginLoader::unloadAll()
     for (auto it = modules_.rbegin(); it != modules_.rend(); ++it)
     {
         host_.removePlugin(it->ref);
+        it->unloading();
         ::dlclose(it->library);
     }
     modules_.clear();

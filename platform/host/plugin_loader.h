@@ -29,7 +29,8 @@ public:
     // for another API version is reported in the host's log and left out; the others go on.
     void start();
     // Each plug-in gets "AI Application Shutdown Notifier", then each "Shutdown"; work still posted
-    // to the main thread is dropped and the modules are unloaded.
+    // to the main thread is dropped, and each module gets its unload notice just before it is
+    // unloaded.
     void quit();
     bool running() const { return running_; }
 
@@ -42,6 +43,7 @@ private:
         std::filesystem::path file;
         void* library = nullptr;
         PluginMainProc main = nullptr;
+        DylibUnloadingProc unloading = nullptr;
         SPPluginRef ref = nullptr;
     };
     bool load(const std::filesystem::path& file);

@@ -1,6 +1,7 @@
 #include "tests/base/update_fixture.h"
 
 #include "platform/host/dialogs.h"
+#include "tests/support/closed_port.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,11 @@ const std::string kFailed =
     "Software update check for Kestrin plugin failed. Please check quazel.example web site "
     "for a product update, then contact support@quazel.example if this problem persists.";
 
-// A version answer may hold a few KiB at most: 4096 bytes are an answer, 4097 a failed request.
+// Of a longer answer the first 4096 bytes are the answer; the rest is never read.
 const std::string kAtTheBound = "17" + std::string(4094, ' ');
 const std::string kAtTheBoundShown = "Kestrin update available: " + kAtTheBound;
-const std::string kOverTheBound = kAtTheBound + " ";
+const std::string kOverTheBound = kAtTheBound + "never shown";
+const std::string kLongErrorPage = "<html><body>" + std::string(8000, 'x') + "</body></html>";
 
 class UpdateCheckTest : public UpdateFixture
 {
@@ -142,28 +144,62 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"overlongAndSurrogateReplaced", "17 \xC0\xAF \xED\xA0\x80", 200, false,
                    "Kestrin update available: 17 \uFFFD\uFFFD \uFFFD\uFFFD\uFFFD", ""},
         AnswerCase{"atTheSizeBound", kAtTheBound.c_str(), 200, false, kAtTheBoundShown.c_str(), ""},
-        AnswerCase{"overTheSizeBoundReported", kOverTheBound.c_str(), 200, true, "", ""},
-        AnswerCase{"overTheSizeBoundUnreported", kOverTheBound.c_str(), 200, false, "", ""}),
+        AnswerCase{"overTheSizeBoundReported", kOverTheBound.c_str(), 200, true, kAtTheBoundShown.c_str(),
+                   ""},
+        AnswerCase{"overTheSizeBoundUnreported", kOverTheBound.c_str(), 200, false, kAtTheBoundShown.c_str(),
+                   ""},
+        AnswerCase{"longErrorPageReported", kLongErrorPage.c_str(), 404, true, kUpToDate.c_str(), ""},
+        AnswerCase{"longErrorPageUnreported", kLongErrorPage.c_str(), 404, false, "", kNotListed}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A server that sends ten bytes a second would hold the check for its whole time-out; below the
-// lowest rate it ends as a failed request. The host shortens the span to a second.
-TEST_F(UpdateCheckTest, ATricklingServerEndsTheCheckAsAFailure)
+// A slow answer is waited for as long as the host's own time-outs allow, and no longer. Here ten
+// bytes a second for two seconds: above the host's lowest rate, over the span it shortens to a
+// second.
+struct SlowCase
 {
+    const char* name;
+    int64_t hostTotalMs;
+    bool shown;
+};
+
+void PrintTo(const SlowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UpdateCheckSlowAnswer : public UpdateCheckTest, public ::testing::WithParamInterface<SlowCase>
+{
+};
+
+TEST_P(UpdateCheckSlowAnswer, HasTheHostsTimeOuts)
+{
+    const SlowCase& c = GetParam();
+    const std::string body = "17" + std::string(18, ' ');
     testsupport::HttpsServer::Route route;
-    route.body = "17" + std::string(98, ' ');
+    route.body = body;
     route.trickleMs = 100;
     server().setRoute(kVersionPath, route);
     host().networkSettings().lowSpeedSeconds = 1;
-    host().dialogs().scriptFor(kDialogTitle, {user::pressCommandPeriod()});
+    host().networkSettings().totalTimeoutMs = c.hostTotalMs;
+    if (c.shown)
+    {
+        host().dialogs().scriptFor(kDialogTitle, {user::pressCommandPeriod()});
+    }
 
     prefs->checkForUpdate(true);
     settle();
 
-    EXPECT_EQ(dialogMessages(), std::vector<std::string>{}) << host().dump();
+    EXPECT_EQ(dialogMessages(), c.shown ? std::vector<std::string>{"Kestrin update available: " + body}
+                                        : std::vector<std::string>{})
+        << host().dump();
     EXPECT_EQ(host().alerts(), std::vector<std::string>{}) << host().dump();
     EXPECT_EQ(prefs->pendingRequest, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Slow, UpdateCheckSlowAnswer,
+                         ::testing::Values(SlowCase{"withinTheHostsTimeOut", 20000, true},
+                                           SlowCase{"pastTheHostsTimeOut", 1000, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateCheckTest, TheAutomaticCheckRunsOncePerRunOfTheHost)
 {
@@ -245,8 +281,10 @@ TEST_F(UpdateCheckTest, TheDialogShowsTheStoredSettingsAndTheLastAcceptedText)
 
 TEST_F(UpdateCheckTest, AConnectionErrorIsShownOnlyWhenReportedAndOffline)
 {
-    // No route to the update server's name: the network reads as unreachable.
-    host().networkSettings().connectTo.clear();
+    // The update server's name leads to a closed loopback port: the network reads as unreachable,
+    // and no name server is asked.
+    host().networkSettings().connectTo = {testsupport::HttpsServer::updateHostName() + ":443:127.0.0.1:" +
+                                          std::to_string(testsupport::closedLoopbackPort())};
     prefs->checkForUpdate(false);
     settle();
     EXPECT_TRUE(host().alerts().empty()) << host().dump();

@@ -442,7 +442,7 @@ TEST_F(UpdateInstallTest, LeftoversOfEarlierRunsGoToTheTrashAndTheReadMeFolderIs
     writeFile(folders().pluginTools() / "Kestrin.aip" / "Contents" / "MacOS" / "Kestrin", "tools");
     writeFile(folders().plugins() / kBaseName / "stray.txt", "stray");
     writeFile(folders().hostWork() / "Kestrin.aip" / "Contents" / "MacOS" / "Kestrin", "older");
-    // An unpacked folder from a run that stopped half-way: it is unpacked over and trashed whole.
+    // An unpacked folder from a run that stopped half-way: never unpacked over, trashed as it is.
     writeFile(folders().hostWork() / kBaseName / "stale.txt", "stale");
     writeFile(folders().hostWork() / kBaseName / "extra.txt", "stale extra");
     serveArchive(zipBytes(updateEntries("new")));
@@ -454,7 +454,8 @@ TEST_F(UpdateInstallTest, LeftoversOfEarlierRunsGoToTheTrashAndTheReadMeFolderIs
                                                  "Trash/Kestrin 2.aip/Contents/MacOS/Kestrin=older",
                                                  "Trash/Kestrin.aip/Contents/MacOS/Kestrin=tools",
                                                  "Trash/Kestrin16-20Mac 2/extra.txt=extra",
-                                                 "Trash/Kestrin16-20Mac 2/stale.txt=stale",
+                                                 "Trash/Kestrin16-20Mac 3/extra.txt=stale extra",
+                                                 "Trash/Kestrin16-20Mac 3/stale.txt=stale",
                                                  "Trash/Kestrin16-20Mac/stray.txt=stray", kOldParked}))
         << show(files()) << host().dump();
     EXPECT_EQ(fs::status(readMeFolder).permissions(), fs::perms::owner_all)
@@ -462,6 +463,79 @@ TEST_F(UpdateInstallTest, LeftoversOfEarlierRunsGoToTheTrashAndTheReadMeFolderIs
     EXPECT_EQ(host().alerts(), std::vector<std::string>{kDone});
     expectBrowser(false);
 }
+
+// A link left at the archive's place, pointing nowhere yet: the archive replaces the link and no
+// copy of it lands where the link points.
+TEST_F(UpdateInstallTest, TheArchiveIsNeverWrittenThroughALinkAtItsPlace)
+{
+    const fs::path outside = host().root() / "outside";
+    fs::create_directories(outside);
+    fs::create_symlink(outside / "copy.zip", folders().hostWork() / (kBaseName + ".zip"));
+    serveArchive(zipBytes(updateEntries("new")));
+
+    download();
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(outside / "copy.zip"))) << "written through the link";
+    EXPECT_EQ(files(), (std::vector<std::string>{kReadMeInstalled, kNewInstalled, kExtraTrashed, kOldParked,
+                                                 "outside/"}))
+        << show(files()) << host().dump();
+    EXPECT_EQ(host().alerts(), std::vector<std::string>{kDone});
+    expectBrowser(false);
+}
+
+// An unpacked folder left by a run that stopped half-way holds a plug-in of its own: none of its
+// files may be installed, alone or merged into the new plug-in.
+struct StaleCase
+{
+    const char* name;
+    bool withPlugin;
+    std::vector<std::string> alerts;
+    bool browser;
+    std::vector<std::string> after;
+};
+
+void PrintTo(const StaleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UpdateInstallOverAStaleUnpackedFolder : public UpdateInstallTest,
+                                              public ::testing::WithParamInterface<StaleCase>
+{
+};
+
+TEST_P(UpdateInstallOverAStaleUnpackedFolder, InstallsNothingOfIt)
+{
+    const StaleCase& c = GetParam();
+    writeFile(folders().hostWork() / kBaseName / "Kestrin.aip" / "Contents" / "MacOS" / "Kestrin", "stale");
+    writeFile(folders().hostWork() / kBaseName / "Kestrin.aip" / "Contents" / "stale.txt", "stale");
+    serveArchive(zipBytes(updateEntries("new", c.withPlugin)));
+
+    download();
+
+    EXPECT_EQ(files(), c.after) << show(files()) << host().dump();
+    EXPECT_EQ(host().alerts(), c.alerts) << host().dump();
+    expectBrowser(c.browser);
+    expectBalancedContext();
+}
+
+const std::string kStaleTrashed = "Trash/Kestrin16-20Mac 2/Kestrin.aip/Contents/MacOS/Kestrin=stale";
+const std::string kStaleFileTrashed = "Trash/Kestrin16-20Mac 2/Kestrin.aip/Contents/stale.txt=stale";
+
+INSTANTIATE_TEST_SUITE_P(Stale, UpdateInstallOverAStaleUnpackedFolder,
+                         ::testing::Values(StaleCase{"theArchivesPluginAloneIsInstalled",
+                                                     true,
+                                                     {kDone},
+                                                     false,
+                                                     {kReadMeInstalled, kNewInstalled, kStaleTrashed,
+                                                      kStaleFileTrashed, kExtraTrashed, kOldParked}},
+                                           StaleCase{"anArchiveWithoutAPluginInstallsNone",
+                                                     false,
+                                                     {},
+                                                     true,
+                                                     {kReadMeInstalled, kOldInstalled, kStaleTrashed,
+                                                      kStaleFileTrashed, kExtraTrashed}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateInstallTest, TheReadMeFolderIsMadeWritableOnlyByItsOwner)
 {

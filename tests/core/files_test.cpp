@@ -2,6 +2,7 @@
 #include "platform/core/host_app.h"
 #include "platform/host/folders.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -198,6 +200,90 @@ TEST_F(FilesTest, MoveIntoFolderRefusesEmptyAndMissingPaths)
     EXPECT_FALSE(hdi::core::moveIntoFolder((place() / "a").string(), (root() / "absent").string()));
     EXPECT_FALSE(hdi::core::moveIntoFolder((place() / "a").string(), ""));
     EXPECT_TRUE(fs::exists(place() / "a"));
+}
+
+// ---- writing a new file and making a fresh folder -------------------------------------------------------
+
+// Whatever stands at the place is replaced by the new file; what it leads to is left as it was.
+TEST_F(FilesTest, ANewFileReplacesWhatStandsAtItsPlaceWithoutWritingThroughIt)
+{
+    const fs::path target = place() / "elsewhere";
+    const struct
+    {
+        const char* name;
+        std::function<void(const fs::path&)> plant;
+        bool targetExistsAfter;
+    } cases[] = {
+        {"nothing", [](const fs::path&) {}, false},
+        {"a file", [](const fs::path& at) { writeAll(at, "old"); }, false},
+        {"a dangling link", [&](const fs::path& at) { fs::create_symlink(target, at); }, false},
+        {"a link to a file",
+         [&](const fs::path& at)
+         {
+             writeAll(target, "theirs");
+             fs::create_symlink(target, at);
+         },
+         true},
+        {"a hard link",
+         [&](const fs::path& at)
+         {
+             writeAll(target, "theirs");
+             fs::create_hard_link(target, at);
+         },
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path at = place() / "archive.zip";
+        c.plant(at);
+
+        ASSERT_TRUE(hdi::core::writeNewFile(at.string(), std::string("new\0bytes", 9)));
+
+        EXPECT_FALSE(fs::is_symlink(at));
+        EXPECT_EQ(testsupport::readFileBytes(at), std::string("new\0bytes", 9));
+        EXPECT_EQ(fs::exists(fs::symlink_status(target)), c.targetExistsAfter);
+        if (c.targetExistsAfter)
+        {
+            EXPECT_EQ(testsupport::readFileBytes(target), "theirs");
+        }
+        EXPECT_EQ(names(place()), (c.targetExistsAfter ? std::vector<std::string>{"archive.zip", "elsewhere"}
+                                                       : std::vector<std::string>{"archive.zip"}))
+            << "no temporary file stays";
+        fs::remove(at);
+        fs::remove(target);
+    }
+}
+
+TEST_F(FilesTest, ANewFileThatCannotBeWrittenLeavesNothing)
+{
+    EXPECT_FALSE(hdi::core::writeNewFile((place() / "missing" / "archive.zip").string(), "x"));
+    EXPECT_FALSE(hdi::core::writeNewFile("", "x"));
+    // A folder at the place cannot be replaced by a file: it stays, and so does nothing else.
+    fs::create_directories(place() / "archive.zip" / "inside");
+    EXPECT_FALSE(hdi::core::writeNewFile((place() / "archive.zip").string(), "x"));
+    EXPECT_EQ(names(place()), std::vector<std::string>{"archive.zip"});
+    EXPECT_TRUE(fs::is_directory(place() / "archive.zip" / "inside"));
+}
+
+TEST_F(FilesTest, EachFreshFolderIsNewEmptyAndTheUsersAlone)
+{
+    const std::string first = hdi::core::makeFreshFolder(place().string() + "/", ".unpack-");
+    const std::string second = hdi::core::makeFreshFolder(place().string(), ".unpack-");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    for (const std::string& folder : {first, second})
+    {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(folder.back(), '/');
+        EXPECT_EQ(fs::path(folder).parent_path().parent_path(), place());
+        EXPECT_EQ(fs::path(folder).parent_path().filename().string().rfind(".unpack-", 0), 0u);
+        EXPECT_TRUE(fs::is_empty(folder));
+        EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+    }
+    EXPECT_EQ(hdi::core::makeFreshFolder((place() / "missing").string(), ".unpack-"), "");
+    EXPECT_EQ(hdi::core::makeFreshFolder("", ".unpack-"), "");
 }
 
 // ---- file mode -----------------------------------------------------------------------------------------

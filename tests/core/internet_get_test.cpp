@@ -1,15 +1,12 @@
 #include "platform/core/host_link.h"
 #include "platform/core/internet_get.h"
+#include "tests/support/closed_port.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/https_server.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -307,6 +304,41 @@ INSTANTIATE_TEST_SUITE_P(
                   limits(1 << 20, 20000, 100, 10)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A request that cuts a longer answer gets its first bytes as the answer, whether the server
+// announced the length or not, at its own bound or at the host's tighter one.
+TEST_F(InternetGetTest, ALongerAnswerIsCutWhenTheRequestAsks)
+{
+    std::string body;
+    for (int i = 0; i < 5000; ++i)
+    {
+        body.push_back(static_cast<char>('a' + i % 26));
+    }
+    const struct
+    {
+        const char* name;
+        bool noLength;
+        int64_t hostMax;
+        std::size_t kept;
+    } cases[] = {
+        {"length announced", false, 1 << 20, 4096},
+        {"no length announced", true, 1 << 20, 4096},
+        {"the host's tighter bound", false, 1000, 1000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        owner_.deliveries.clear();
+        server_->setRoute("/x", {200, body, {}, false, c.noLength, {}});
+        host().networkSettings().maxBodyBytes = c.hostMax;
+        InternetGET::Limits cut;
+        cut.maxBodyBytes = 4096;
+        cut.cutLongerAnswer = true;
+        Owner::Delivery d = fetch(update("/x"), cut);
+        EXPECT_TRUE(d.answer) << d.text;
+        EXPECT_EQ(d.text, body.substr(0, c.kept));
+    }
+}
+
 TEST_F(InternetGetTest, UntrustedCertificateIsAnError)
 {
     HttpsServer stranger;
@@ -318,24 +350,11 @@ TEST_F(InternetGetTest, UntrustedCertificateIsAnError)
     EXPECT_TRUE(stranger.requests().empty());
 }
 
-int closedPort()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
 TEST_F(InternetGetTest, UnreachableNetworkSaysOffline)
 {
     // By address, and by a name that the host's address map sends to the same closed port: neither
     // needs a name server, so the case holds on a machine without any network.
-    const std::string port = std::to_string(closedPort());
+    const std::string port = std::to_string(testsupport::closedLoopbackPort());
     host().networkSettings().connectTo.push_back("nowhere.invalid:443:127.0.0.1:" + port);
     for (const std::string& address :
          {"https://127.0.0.1:" + port + "/x", std::string("https://nowhere.invalid/x")})

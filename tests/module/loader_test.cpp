@@ -57,8 +57,10 @@ TEST_F(ModuleTest, TheEntryAnswersEveryMessageAndAPluginObjectLivesFromStartupTo
     ASSERT_NE(library, nullptr) << ::dlerror();
     auto main = reinterpret_cast<PluginMainProc>(::dlsym(library, kPluginMainSymbol));
     auto loaded = reinterpret_cast<DylibLoadedProc>(::dlsym(library, kDylibLoadedSymbol));
+    auto unloading = reinterpret_cast<DylibUnloadingProc>(::dlsym(library, kDylibUnloadingSymbol));
     ASSERT_NE(main, nullptr);
     ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(unloading, nullptr);
     // The load hook may run again at any time; it changes nothing.
     EXPECT_EQ(loaded(), kPluginApiVersion);
     EXPECT_EQ(loaded(), kPluginApiVersion);
@@ -87,6 +89,32 @@ TEST_F(ModuleTest, TheEntryAnswersEveryMessageAndAPluginObjectLivesFromStartupTo
     EXPECT_TRUE(host().subscriptions().empty()) << host().dump();
     EXPECT_TRUE(host().logLines().empty()) << host().dump();
     host().removePlugin(self);
+    // The notice may come twice, and the library's own end frees the same once more: nothing is
+    // freed twice (the sanitizer build would say so).
+    unloading();
+    unloading();
     ::dlclose(library);
+}
+
+// Each module hears of its unloading from the host after its last message, just before it goes.
+TEST_F(ModuleTest, EachModuleIsToldOfItsUnloadingAfterItsLastMessage)
+{
+    newSession();
+    std::filesystem::copy_file(kRecorderPath, session().pluginsFolder() / "Recorder.aip");
+    session().start();
+    session().quit();
+
+    std::vector<std::string> notes;
+    for (const auto& line : host().logLines())
+    {
+        if (line.rfind("Recorder: ", 0) == 0)
+        {
+            notes.push_back(line);
+        }
+    }
+    EXPECT_EQ(notes,
+              (std::vector<std::string>{"Recorder: Startup", "Recorder: Shutdown", "Recorder: unloading"}))
+        << host().dump();
+    EXPECT_EQ(session().loader().pluginNames(), std::vector<std::string>{}) << host().dump();
 }
 } // namespace moduletest

@@ -6,6 +6,9 @@ standin::Session& ModuleTest::newSession(int32_t majorVersion, bool install)
 {
     session_.reset();
     session_ = std::make_unique<standin::Session>(root_.path() / "host", majorVersion);
+    // The first command of a run may start the automatic update check: without a network it fails
+    // before any name lookup. A test that serves the update turns the network on.
+    session_->host().networkSettings().offline = true;
     std::filesystem::create_directories(session_->pluginsFolder());
     if (install)
     {

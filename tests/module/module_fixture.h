@@ -16,6 +16,8 @@
 namespace moduletest
 {
 inline const std::filesystem::path kModulePath = KESTRIN_MODULE_PATH;
+// A stand-in plug-in that notes in the host's log which of its entry points the host calls.
+inline const std::filesystem::path kRecorderPath = KESTRIN_RECORDER_PATH;
 
 class ModuleTest : public ::testing::Test
 {

@@ -1,4 +1,4 @@
-// What the built module shows the host: exactly its two entry points, and a library that really
+// What the built module shows the host: exactly its three entry points, and a library that really
 // leaves the process when the host unloads it.
 #include "tests/module/module_fixture.h"
 
@@ -74,7 +74,8 @@ bool isLoaded(const std::filesystem::path& file)
 TEST(ModuleSymbols, TheModuleExportsItsEntryAndNothingElse)
 {
     EXPECT_EQ(kModulePath.filename(), "Kestrin.aip");
-    EXPECT_EQ(exportedSymbols(kModulePath), (std::set<std::string>{"PluginMain", "hdicoreDylibLoaded"}));
+    EXPECT_EQ(exportedSymbols(kModulePath),
+              (std::set<std::string>{"PluginMain", "hdicoreDylibLoaded", "hdicoreDylibUnloading"}));
 }
 
 TEST_F(ModuleTest, QuittingUnloadsTheModuleAndARestartLoadsItAfresh)

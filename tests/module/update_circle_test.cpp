@@ -47,6 +47,7 @@ TEST_F(ModuleTest, AnUpdateInstallsTheNewModuleAndTheNextStartLoadsIt)
     std::filesystem::last_write_time(installed,
                                      std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
     const auto before = std::filesystem::last_write_time(installed);
+    host().networkSettings().offline = false;
     server.pointHostAt(host());
     session().start();
     host().dialogs().scriptFor("About Kestrin", {standin::user::click("Check for updates")});

@@ -1,5 +1,5 @@
-// The module's exported entry: the only two functions the host sees (see suites.h). Built into the
-// module only; the plug-in defines the hooks it calls (hooks.h).
+// The module's exported entry: the only three functions the host sees (see suites.h). Built into
+// the module only; the plug-in defines the hooks it calls (hooks.h).
 #include "platform/core/dispatch.h"
 #include "platform/core/hooks.h"
 #include "platform/core/host_link.h"
@@ -13,22 +13,26 @@
 
 extern "C" KESTRIN_EXPORT SPErr PluginMain(const char* caller, const char* selector, void* message);
 extern "C" KESTRIN_EXPORT int32_t hdicoreDylibLoaded(void);
+extern "C" KESTRIN_EXPORT void hdicoreDylibUnloading(void);
 
 namespace
 {
 // The code the framework logs when the plug-in's set-up fails.
 constexpr int kGeneralPluginError = 1;
 
-// The library's static initialisation tells the plug-in it is loaded.
-// Its unloading frees what the framework keeps for the whole load.
+// What the framework keeps for the whole load. Freeing it again frees nothing twice.
+void releaseLoadState()
+{
+    hdi::core::dispatch::releaseMenuRegistry();
+    hdi::core::dispatch::releaseWidgetRegistry();
+}
+
+// The library's static initialisation tells the plug-in it is loaded. Its end frees the load's
+// state once more, for a host that unloads without the notice.
 struct LoadHook
 {
     LoadHook() { pluginLoaded(); }
-    ~LoadHook()
-    {
-        hdi::core::dispatch::releaseMenuRegistry();
-        hdi::core::dispatch::releaseWidgetRegistry();
-    }
+    ~LoadHook() { releaseLoadState(); }
 } gLoadHook;
 
 bool is(const char* a, const char* b)
@@ -143,4 +147,9 @@ extern "C" int32_t hdicoreDylibLoaded(void)
     {
     }
     return kPluginApiVersion;
+}
+
+extern "C" void hdicoreDylibUnloading(void)
+{
+    releaseLoadState();
 }
