@@ -5,6 +5,7 @@
 
 #include "platform/host/documents.h"
 #include "platform/host/svg/geometry_reader.h"
+#include "platform/host/svg/write_replacing.h"
 
 #include <filesystem>
 #include <map>
@@ -79,7 +80,9 @@ public:
 
     // Writes the placed art back into the tree and returns the whole file's text.
     std::string text();
-    // The same text through a temporary file in the target's folder, renamed over the target.
+    // The same text through a temporary file in the target's folder, renamed over the target (see
+    // writeFileReplacing); `notice` gets a line for the user when there is something to tell.
+    bool save(const std::filesystem::path& file, std::string& error, std::string& notice);
     bool save(const std::filesystem::path& file, std::string& error);
 
 private:
@@ -102,8 +105,4 @@ private:
 
 // Path data for subpaths, numbers written as the shortest text that reads back to the same double.
 std::string pathData(const std::vector<Subpath>& subpaths);
-
-// Writes the whole text to a new file in the target's folder and renames it over the target;
-// on failure the temporary file is removed and the target is left as it was.
-bool writeFileReplacing(const std::filesystem::path& file, const std::string& text, std::string& error);
 } // namespace standin::svg
