@@ -619,6 +619,40 @@ TEST_F(SvgDrawing, APathWithMoreAnchorsThanAHostPathHoldsIsLeftAloneByName)
     EXPECT_NE(saved.find(big), std::string::npos);
 }
 
+// One path of 50,000 small squares a little off the axes, every subpath squared and tagged: the
+// output stays near its input's size and reopens here and in another reader (where installed).
+TEST_F(SvgDrawing, APathOfManyTreatedSubpathsReopensHereAndInAnotherReader)
+{
+    std::string d;
+    for (int i = 0; i < 50'000; ++i)
+    {
+        d += "M" + std::to_string(i % 250 * 2) + " " + std::to_string(i / 250 * 2) + "l1 .1 0 1-1 0z";
+    }
+    const std::string text = svg("<path id='many' d='" + d + "'/>");
+    Drawing& drawing = open(text);
+    ASSERT_EQ(arts().size(), 50'000u);
+    squaring::squareSelectedPaths(VerticalAndHorizontal);
+    const std::string saved = drawing.text();
+    EXPECT_LT(saved.size(), 4 * text.size());
+    open(saved);
+    ASSERT_EQ(arts().size(), 50'000u);
+    for (const HostArt& art : arts())
+    {
+        ASSERT_EQ(art.tags.count(kTag), 1u);
+    }
+
+    if (::access("/usr/bin/rsvg-convert", X_OK) != 0)
+    {
+        GTEST_SKIP() << "rsvg-convert is not installed (scripts/setup installs it)";
+    }
+    testsupport::TempDir dir;
+    std::ofstream(dir.path() / "saved.svg", std::ios::binary) << saved;
+    const std::string command =
+        "/usr/bin/rsvg-convert -w 100 -h 100 -o '" + (dir.path() / "saved.png").string() + "' '" +
+        (dir.path() / "saved.svg").string() + "' 2>'" + (dir.path() / "err.txt").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << testsupport::readFileBytes(dir.path() / "err.txt");
+}
+
 // libxml2 refuses a document handed to it whole beyond 10 MB unless its limits are lifted.
 TEST_F(SvgDrawing, ADrawingOfMoreThanTenMegabytesOpensWithTheParsersLimitsOn)
 {
