@@ -49,20 +49,6 @@ bool hasAttribute(const xmlNode* node, const char* name)
     return xmlHasNsProp(node, reinterpret_cast<const xmlChar*>(name), nullptr) != nullptr;
 }
 
-void setAttribute(xmlNode* node, const char* name, const std::string& value)
-{
-    xmlSetNsProp(node, nullptr, reinterpret_cast<const xmlChar*>(name),
-                 reinterpret_cast<const xmlChar*>(value.c_str()));
-}
-
-void removeAttribute(xmlNode* node, const char* name)
-{
-    if (xmlAttr* a = xmlHasNsProp(node, reinterpret_cast<const xmlChar*>(name), nullptr))
-    {
-        xmlRemoveProp(a);
-    }
-}
-
 std::string elementName(const xmlNode* node)
 {
     return node != nullptr && node->name != nullptr ? reinterpret_cast<const char*>(node->name) : "";
@@ -401,6 +387,7 @@ std::unique_ptr<Drawing> Drawing::fromText(const std::string& text, const std::s
     {
         return nullptr;
     }
+    drawing->source_ = text;
     return drawing;
 }
 
@@ -663,21 +650,21 @@ void Drawing::writeBack()
             {
                 for (const std::string& a : geometryAttributes(element))
                 {
-                    removeAttribute(shape.node, a.c_str());
+                    edits_.removeAttribute(shape.node, a);
                 }
-                xmlNodeSetName(shape.node, reinterpret_cast<const xmlChar*>("path"));
+                edits_.rename(shape.node, "path");
             }
-            setAttribute(shape.node, "d", pathData(shape.subpaths));
+            edits_.setAttribute(shape.node, "d", pathData(shape.subpaths));
         }
         if (retagged)
         {
             if (const std::string& data = artDataText.of(byShape); !data.empty())
             {
-                setAttribute(shape.node, kArtDataAttribute, data);
+                edits_.setAttribute(shape.node, kArtDataAttribute, data);
             }
             else
             {
-                removeAttribute(shape.node, kArtDataAttribute);
+                edits_.removeAttribute(shape.node, kArtDataAttribute);
             }
         }
         // What was written is what the next save measures against.
@@ -700,6 +687,11 @@ void Drawing::writeBack()
 std::string Drawing::text()
 {
     writeBack();
+    if (std::optional<std::string> kept = edits_.applyTo(source_, doc_.get()))
+    {
+        return std::move(*kept);
+    }
+    // Only where the text cannot be kept byte for byte: the whole tree as libxml2 writes it.
     xmlBufferPtr buffer = xmlBufferCreate();
     const char* encoding =
         doc_->encoding != nullptr ? reinterpret_cast<const char*>(doc_->encoding) : nullptr;

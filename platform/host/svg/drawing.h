@@ -1,10 +1,11 @@
 // A drawing file opened as a host document: each subpath of each path or basic shape becomes one
-// path art; saving edits the parsed XML tree in place, so that only the elements whose art changed
-// get new geometry and everything else in the file stays as it was.
+// path art; saving changes only the attributes (and names) of the elements whose art changed, in the
+// text as it was read, so every other byte of the file stays as it was.
 #pragma once
 
 #include "platform/host/documents.h"
 #include "platform/host/svg/geometry_reader.h"
+#include "platform/host/svg/source_edits.h"
 #include "platform/host/svg/write_replacing.h"
 
 #include <filesystem>
@@ -96,6 +97,9 @@ private:
     };
     std::unique_ptr<xmlDoc, XmlDocDeleter> doc_;
     bool hadDeclaration_ = false;
+    // The text as read, and the changes saves made to it.
+    std::string source_;
+    SourceEdits edits_;
     std::vector<Shape> shapes_;
     // Per shape: whether each subpath may become art (false: refused, with a notice).
     std::vector<std::vector<bool>> placeable_;
