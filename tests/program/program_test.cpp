@@ -211,8 +211,8 @@ TEST_F(Program, NestedTransformsKeptAndGeometryWrittenInTheElementsOwnFrame)
             "<path id='inner' transform='scale(2 1.5)' d='M0 0 L50 1 L51 40 L0 39 Z'/></g></g>");
     square(text, {"--mode", "0"});
     const std::string saved = readFileBytes(file("out.svg"));
-    for (const char* kept : {"transform=\"rotate(20 50 50)\"", "transform=\"matrix(1 0 0 1 10 -4)\"",
-                             "transform=\"scale(2 1.5)\""})
+    for (const char* kept :
+         {"transform='rotate(20 50 50)'", "transform='matrix(1 0 0 1 10 -4)'", "transform='scale(2 1.5)'"})
     {
         EXPECT_NE(saved.find(kept), std::string::npos) << kept << "\n" << saved;
     }
@@ -234,9 +234,9 @@ TEST_F(Program, WhatIsNotSelectedStaysAsItWasByteForByte)
     std::string expected = text;
     expected.replace(
         expected.find("<path id=\"a\" d=\"M0 0 L100 3\"/>"), 30,
-        "<path id=\"a\" d=\"M 0 1.5 H 100\" data-kestrin=\"[{&quot;dictionary&quot;:{&quot;"
+        "<path id=\"a\" d=\"M 0 1.5 H 100\" data-kestrin=\"{&quot;dictionary&quot;:{&quot;"
         "RARevovEzurivoz&quot;:&quot;0.00000000&quot;},&quot;tags&quot;:{&quot;RARevovEzurivoz&quot;:{"
-        "&quot;type&quot;:&quot;string&quot;,&quot;value&quot;:&quot;0.00000000&quot;}}}]\"/>");
+        "&quot;type&quot;:&quot;string&quot;,&quot;value&quot;:&quot;0.00000000&quot;}}}\"/>");
     EXPECT_EQ(saved, expected);
     EXPECT_NE(run.out.find("paths: 2, selected: 1, treated: 1, tagged: 1"), std::string::npos) << run.out;
 }
@@ -328,7 +328,7 @@ TEST_F(Program, APathTooLongForTheHostIsRefusedByNameAndTheOthersTreated)
                            ": path \"huge\": 32768 anchors, more than a path holds (32767); left as it is\n");
     const std::string saved = readFileBytes(file("out.svg"));
     EXPECT_NE(saved.find(big), std::string::npos);
-    EXPECT_NE(saved.find("d=\"M 0 0.5 H 10\""), std::string::npos);
+    EXPECT_NE(saved.find("d='M 0 0.5 H 10'"), std::string::npos);
 }
 
 TEST_F(Program, AnElementThatCannotBeInvertedIsLeftAlone)
@@ -337,9 +337,8 @@ TEST_F(Program, AnElementThatCannotBeInvertedIsLeftAlone)
         square(svg("<path id='flat' transform='scale(1 0)' d='M0 0 L10 1'/><path d='M0 0 L10 1'/>"));
     EXPECT_EQ(run.err, "kestrin-host: " + file("in.svg").string() +
                            ": path \"flat\": its transform cannot be inverted; left as it is\n");
-    EXPECT_NE(
-        readFileBytes(file("out.svg")).find("<path id=\"flat\" transform=\"scale(1 0)\" d=\"M0 0 L10 1\"/>"),
-        std::string::npos);
+    EXPECT_NE(readFileBytes(file("out.svg")).find("<path id='flat' transform='scale(1 0)' d='M0 0 L10 1'/>"),
+              std::string::npos);
 }
 
 TEST_F(Program, MakesNoConnectionWithoutOnline)
