@@ -79,7 +79,8 @@ public:
     // True when the plug-in wrote the art's segments or tagged it while it was open.
     static bool treated(const Placed& placed);
 
-    // Writes the placed art back into the tree and returns the whole file's text.
+    // Writes the placed art back and returns the whole file's text: the text as read with the
+    // changed elements' attributes changed.
     std::string text();
     // The same text through a temporary file in the target's folder, renamed over the target (see
     // writeFileReplacing); `notice` gets a line for the user when there is something to tell.

@@ -463,6 +463,7 @@ std::optional<std::string> SourceEdits::applyTo(const std::string& source, xmlDo
     }
 
     std::vector<Replacement> replacements;
+    size_t placed = 0;
     for (size_t i = 0; i < elements.size(); ++i)
     {
         const auto found = edits_.find(elements[i]);
@@ -470,6 +471,7 @@ std::optional<std::string> SourceEdits::applyTo(const std::string& source, xmlDo
         {
             continue;
         }
+        ++placed;
         const Edit& edit = found->second;
         const xmlNode* node = elements[i];
         const std::string prefix = node->ns != nullptr && node->ns->prefix != nullptr
@@ -521,6 +523,11 @@ std::optional<std::string> SourceEdits::applyTo(const std::string& source, xmlDo
         {
             replacements.push_back({tag->attributesEnd, tag->attributesEnd, added});
         }
+    }
+    // An edited element the file's own text does not hold (one an entity brought in).
+    if (placed != edits_.size())
+    {
+        return std::nullopt;
     }
     std::sort(replacements.begin(), replacements.end(),
               [](const Replacement& a, const Replacement& b) { return a.begin < b.begin; });
