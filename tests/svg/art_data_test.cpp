@@ -96,4 +96,13 @@ TEST(ArtData, RefusesWhatIsInNoForm)
         EXPECT_FALSE(readArtData(c.text, 2, read));
     }
 }
+
+// A value that is not UTF-8 is no reason to lose the drawing: it is written with U+FFFD in its place.
+TEST(ArtData, AValueThatIsNotUtf8IsWrittenWithTheReplacementCharacter)
+{
+    const std::string text = artDataText({ArtEntry{{}, {{"k", "a\xFF"}}}});
+    std::vector<ArtEntry> read;
+    ASSERT_TRUE(readArtData(text, 1, read)) << text;
+    EXPECT_EQ(read[0].dictionary.at("k"), "a\xEF\xBF\xBD");
+}
 } // namespace

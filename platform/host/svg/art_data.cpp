@@ -29,6 +29,12 @@ json entryJson(const ArtEntry& entry)
     return out;
 }
 
+// A plug-in may hand the host any bytes as a value: what is not UTF-8 is written as U+FFFD.
+std::string dumped(const json& data)
+{
+    return data.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 bool readEntry(const json& in, ArtEntry& out)
 {
     if (!in.is_object())
@@ -108,7 +114,7 @@ std::string artDataText(const std::vector<ArtEntry>& subpaths)
     if (std::all_of(subpaths.begin(), subpaths.end(),
                     [&](const ArtEntry& e) { return e == subpaths.front(); }))
     {
-        return entryJson(subpaths.front()).dump();
+        return dumped(entryJson(subpaths.front()));
     }
     // Keyed by text, so that many subpaths with different entries cost no more than sorting them.
     std::map<std::string, size_t> index;
@@ -117,14 +123,14 @@ std::string artDataText(const std::vector<ArtEntry>& subpaths)
     for (const ArtEntry& e : subpaths)
     {
         json entry = entryJson(e);
-        const auto [it, added] = index.emplace(entry.dump(), entries.size());
+        const auto [it, added] = index.emplace(dumped(entry), entries.size());
         if (added)
         {
             entries.push_back(std::move(entry));
         }
         indices.push_back(it->second);
     }
-    return json{{"entries", entries}, {"subpaths", indices}}.dump();
+    return dumped(json{{"entries", entries}, {"subpaths", indices}});
 }
 
 bool readArtData(const std::string& text, size_t subpaths, std::vector<ArtEntry>& out)

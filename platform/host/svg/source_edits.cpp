@@ -34,10 +34,11 @@ struct Encoding
     std::string name; // empty: UTF-8, the text as it is
 };
 
-bool isUtf8Name(std::string name)
+bool isUtf8Compatible(std::string name)
 {
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
-    return name == "UTF-8" || name == "UTF8";
+    // ASCII text is UTF-8 text, and what a save adds is ASCII.
+    return name == "UTF-8" || name == "UTF8" || name == "US-ASCII" || name == "ASCII";
 }
 
 Encoding encodingOf(const std::string& source, const xmlDoc* doc)
@@ -65,7 +66,7 @@ Encoding encodingOf(const std::string& source, const xmlDoc* doc)
         return {0, "UTF-16BE"};
     }
     const char* declared = doc->encoding != nullptr ? reinterpret_cast<const char*>(doc->encoding) : nullptr;
-    if (declared == nullptr || isUtf8Name(declared))
+    if (declared == nullptr || isUtf8Compatible(declared))
     {
         return {0, ""};
     }
