@@ -820,6 +820,22 @@ TEST_F(SvgDrawing, APathOfManyTreatedSubpathsReopensHereAndInAnotherReader)
     EXPECT_EQ(std::system(command.c_str()), 0) << testsupport::readFileBytes(dir.path() / "err.txt");
 }
 
+// No reader with libxml2's limits on would open it: the old file stays.
+TEST_F(SvgDrawing, AnAttributeTooLongToReadBackIsNotSaved)
+{
+    Drawing& drawing = open(svg("<path id='p' d='M0 0 L10 0'/>"));
+    arts()[0].dictionary["note"] = std::string(9'000'000, '"');
+    testsupport::TempDir dir;
+    std::ofstream(dir.path() / "out.svg") << "old";
+    std::string error;
+    EXPECT_FALSE(drawing.save(dir.path() / "out.svg", error));
+    EXPECT_EQ(error,
+              (dir.path() / "out.svg").string() +
+                  ": path \"p\": its new data-kestrin would be longer than a drawing reader takes (10 MB "
+                  "in one attribute); not saved");
+    EXPECT_EQ(testsupport::readFileBytes(dir.path() / "out.svg"), "old");
+}
+
 // libxml2 refuses a document handed to it whole beyond 10 MB unless its limits are lifted.
 TEST_F(SvgDrawing, ADrawingOfMoreThanTenMegabytesOpensWithTheParsersLimitsOn)
 {

@@ -710,6 +710,14 @@ std::string Drawing::text()
 bool Drawing::save(const std::filesystem::path& file, std::string& error, std::string& notice)
 {
     const std::string content = text();
+    // A reader with libxml2's limits on (this one too) refuses longer attributes.
+    constexpr size_t kLongestAttribute = 10'000'000;
+    if (const auto [node, attribute] = edits_.longerThan(kLongestAttribute); node != nullptr)
+    {
+        error = file.string() + ": " + describe(node) + ": its new " + attribute +
+                " would be longer than a drawing reader takes (10 MB in one attribute); not saved";
+        return false;
+    }
     if (content.empty())
     {
         error = file.string() + ": the drawing could not be written";

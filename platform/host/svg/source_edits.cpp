@@ -436,6 +436,23 @@ void SourceEdits::rename(xmlNode* node, const std::string& name)
     xmlNodeSetName(node, xml(name));
 }
 
+std::pair<const xmlNode*, std::string> SourceEdits::longerThan(size_t limit) const
+{
+    // A character grows at most sixfold as a reference ("&quot;"), so only long values are measured.
+    constexpr size_t kMostGrowth = 6;
+    for (const auto& [node, edit] : edits_)
+    {
+        for (const auto& [name, value] : edit.attributes)
+        {
+            if (value && value->size() > limit / kMostGrowth && attributeText(*value, '"').size() > limit)
+            {
+                return {node, name};
+            }
+        }
+    }
+    return {nullptr, {}};
+}
+
 std::optional<std::string> SourceEdits::applyTo(const std::string& source, xmlDoc* doc) const
 {
     if (edits_.empty())

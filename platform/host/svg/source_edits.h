@@ -24,6 +24,10 @@ public:
 
     bool empty() const { return edits_.empty(); }
 
+    // The first element (and attribute) whose value, as written, is longer than `limit` bytes; null
+    // when none is.
+    std::pair<const xmlNode*, std::string> longerThan(size_t limit) const;
+
     // The text the drawing was read from, with the edits made to it and every other byte kept.
     // Nothing when that cannot be made sure of (an encoding whose text does not convert back to the
     // same bytes, or elements the parser does not place in the text): the caller then writes the tree.
