@@ -260,6 +260,24 @@ TEST_P(StopSignalDuringTheSave, LeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(readFileBytes(out), "old");
 }
 
+// Started under nohup, the program is not ended by a hang-up, during a save or not.
+TEST(StopSignals, ASignalIgnoredFromTheStartStaysIgnored)
+{
+    testsupport::TempDir dir;
+    const fs::path out = dir.path() / "out.svg";
+    writeText(out, "old");
+    EXPECT_EXIT(
+        {
+            ::signal(SIGHUP, SIG_IGN);
+            standin::svg::removeUnfinishedSavesOnStopSignals();
+            standin::svg::setBeforeReplaceHookForTesting([](const fs::path&) { ::raise(SIGHUP); });
+            std::string error;
+            std::exit(writeFileReplacing(out, "new", error) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readFileBytes(out), "new");
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalDuringTheSave, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto& info) { return std::string(::sigabbrev_np(info.param)); });
 } // namespace

@@ -233,7 +233,14 @@ void removeUnfinishedSavesOnStopSignals()
     action.sa_flags = SA_RESETHAND;
     for (int s : kStopSignals)
     {
-        ::sigaction(s, &action, nullptr);
+        // A signal the program was started with ignored (nohup, a background job) stays ignored.
+        struct sigaction before
+        {
+        };
+        if (::sigaction(s, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+        {
+            ::sigaction(s, &action, nullptr);
+        }
     }
 }
 
