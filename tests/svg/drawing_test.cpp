@@ -382,6 +382,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "><title>Caf\xC3\xA9</title><path d=\"M0 0 L10 0\"/></svg>\n",
                  "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<svg " + kNs +
                      "><title>Caf\xC3\xA9</title><path d=\"M 0 0 L 10 1\"/></svg>\n"},
+        KeptCase{"StatefulIso2022Jp", "ISO-2022-JP", "",
+                 "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>\n<svg " + kNs +
+                     "><title>\xE6\x97\xA5\xE6\x9C\xAC</title><path d=\"M0 0 L10 "
+                     "0\"/><desc>\xE6\x97\xA5</desc></svg>\n",
+                 "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>\n<svg " + kNs +
+                     "><title>\xE6\x97\xA5\xE6\x9C\xAC</title><path d=\"M 0 0 L 10 "
+                     "1\"/><desc>\xE6\x97\xA5</desc></svg>\n"},
         KeptCase{"AnEmptyElementWithItsEndTag", "", "",
                  "<svg " + kNs + "><path d=\"M0 0 L10 0\"></path></svg>",
                  "<svg " + kNs + "><path d=\"M 0 0 L 10 1\"></path></svg>"},
