@@ -210,6 +210,7 @@ Options parse(int argc, char** argv)
 int main(int argc, char** argv)
 {
     const Options options = parse(argc, argv);
+    standin::svg::removeUnfinishedSavesOnStopSignals();
 
     std::string error;
     std::unique_ptr<standin::svg::Drawing> drawing = standin::svg::Drawing::open(options.input, error);
@@ -242,9 +243,14 @@ int main(int argc, char** argv)
     {
         fail(error);
     }
-    if (!drawing->save(options.output, error))
+    std::string notice;
+    if (!drawing->save(options.output, error, notice))
     {
         fail(error);
+    }
+    if (!notice.empty())
+    {
+        std::cerr << "kestrin-host: " << notice << "\n";
     }
     if (options.compare &&
         !standin::svg::writeFileReplacing(*options.compare, standin::svg::comparePicture(*drawing), error))

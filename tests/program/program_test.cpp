@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <numbers>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace
@@ -211,8 +212,8 @@ TEST_F(Program, NestedTransformsKeptAndGeometryWrittenInTheElementsOwnFrame)
             "<path id='inner' transform='scale(2 1.5)' d='M0 0 L50 1 L51 40 L0 39 Z'/></g></g>");
     square(text, {"--mode", "0"});
     const std::string saved = readFileBytes(file("out.svg"));
-    for (const char* kept : {"transform=\"rotate(20 50 50)\"", "transform=\"matrix(1 0 0 1 10 -4)\"",
-                             "transform=\"scale(2 1.5)\""})
+    for (const char* kept :
+         {"transform='rotate(20 50 50)'", "transform='matrix(1 0 0 1 10 -4)'", "transform='scale(2 1.5)'"})
     {
         EXPECT_NE(saved.find(kept), std::string::npos) << kept << "\n" << saved;
     }
@@ -234,9 +235,9 @@ TEST_F(Program, WhatIsNotSelectedStaysAsItWasByteForByte)
     std::string expected = text;
     expected.replace(
         expected.find("<path id=\"a\" d=\"M0 0 L100 3\"/>"), 30,
-        "<path id=\"a\" d=\"M 0 1.5 H 100\" data-kestrin=\"[{&quot;dictionary&quot;:{&quot;"
+        "<path id=\"a\" d=\"M 0 1.5 H 100\" data-kestrin=\"{&quot;dictionary&quot;:{&quot;"
         "RARevovEzurivoz&quot;:&quot;0.00000000&quot;},&quot;tags&quot;:{&quot;RARevovEzurivoz&quot;:{"
-        "&quot;type&quot;:&quot;string&quot;,&quot;value&quot;:&quot;0.00000000&quot;}}}]\"/>");
+        "&quot;type&quot;:&quot;string&quot;,&quot;value&quot;:&quot;0.00000000&quot;}}}\"/>");
     EXPECT_EQ(saved, expected);
     EXPECT_NE(run.out.find("paths: 2, selected: 1, treated: 1, tagged: 1"), std::string::npos) << run.out;
 }
@@ -328,7 +329,7 @@ TEST_F(Program, APathTooLongForTheHostIsRefusedByNameAndTheOthersTreated)
                            ": path \"huge\": 32768 anchors, more than a path holds (32767); left as it is\n");
     const std::string saved = readFileBytes(file("out.svg"));
     EXPECT_NE(saved.find(big), std::string::npos);
-    EXPECT_NE(saved.find("d=\"M 0 0.5 H 10\""), std::string::npos);
+    EXPECT_NE(saved.find("d='M 0 0.5 H 10'"), std::string::npos);
 }
 
 TEST_F(Program, AnElementThatCannotBeInvertedIsLeftAlone)
@@ -337,9 +338,8 @@ TEST_F(Program, AnElementThatCannotBeInvertedIsLeftAlone)
         square(svg("<path id='flat' transform='scale(1 0)' d='M0 0 L10 1'/><path d='M0 0 L10 1'/>"));
     EXPECT_EQ(run.err, "kestrin-host: " + file("in.svg").string() +
                            ": path \"flat\": its transform cannot be inverted; left as it is\n");
-    EXPECT_NE(
-        readFileBytes(file("out.svg")).find("<path id=\"flat\" transform=\"scale(1 0)\" d=\"M0 0 L10 1\"/>"),
-        std::string::npos);
+    EXPECT_NE(readFileBytes(file("out.svg")).find("<path id='flat' transform='scale(1 0)' d='M0 0 L10 1'/>"),
+              std::string::npos);
 }
 
 TEST_F(Program, MakesNoConnectionWithoutOnline)
@@ -421,6 +421,107 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"OverflowInTransform",
                 withText(svg("<path id='p' transform='scale(1e300)' d='M0 0 L1e300 1'/>")),
                 "path \"p\": a coordinate out of range after its transform"}));
+
+// ---- the saved file ------------------------------------------------------------------------------
+
+struct OutputCase
+{
+    const char* name;
+    std::function<void(const fs::path& dir)> prepare; // what stands at out.svg before the run
+    int status;
+    const char* err; // after "kestrin-host: <out.svg>"; empty: nothing on stderr
+    std::function<void(const fs::path& dir)> check;
+};
+
+std::ostream& operator<<(std::ostream& out, const OutputCase& c)
+{
+    return out << c.name;
+}
+
+class SavesOver : public Program, public ::testing::WithParamInterface<OutputCase>
+{
+};
+
+TEST_P(SavesOver, KeepingWhatTheUserGaveTheFile)
+{
+    GetParam().prepare(dir_.path());
+    write("in.svg", "<?xml version=\"1.0\"?>\r\n" + svg("\r\n<path d='M0 0 L100 3'/>\r\n") + "\r\n");
+    Outcome run = host(
+        {"square", file("in.svg").string(), "-o", file("out.svg").string(), "--root", file("root").string()});
+    EXPECT_EQ(run.status, GetParam().status) << run.err;
+    const std::string err = GetParam().err;
+    EXPECT_EQ(run.err, err.empty() ? "" : "kestrin-host: " + file("out.svg").string() + err + "\n");
+    GetParam().check(dir_.path());
+    for (const auto& entry : fs::directory_iterator(dir_.path()))
+    {
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+    }
+}
+
+mode_t modeOf(const fs::path& path)
+{
+    struct stat info
+    {
+    };
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+const std::string kSquared =
+    "<?xml version=\"1.0\"?>\r\n"
+    "<svg xmlns=\"http://www.w3.org/2000/svg\">\r\n<path d='M 0 1.5 H 100' "
+    "data-kestrin='{\"dictionary\":{\"RARevovEzurivoz\":\"0.00000000\"},\"tags\":{"
+    "\"RARevovEzurivoz\":{\"type\":\"string\",\"value\":\"0.00000000\"}}}'/>\r\n</svg>\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, SavesOver,
+    ::testing::Values(
+        OutputCase{"ANewFileWithTheInputsLineEndings", [](const fs::path&) {}, 0, "",
+                   [](const fs::path& dir) { EXPECT_EQ(readFileBytes(dir / "out.svg"), kSquared); }},
+        OutputCase{"APrivateFileStaysPrivate",
+                   [](const fs::path& dir)
+                   {
+                       std::ofstream(dir / "out.svg") << "old";
+                       fs::permissions(dir / "out.svg", fs::perms::owner_read | fs::perms::owner_write);
+                   },
+                   0, "", [](const fs::path& dir) { EXPECT_EQ(modeOf(dir / "out.svg"), 0600u); }},
+        OutputCase{"AReadOnlyFileIsRefused",
+                   [](const fs::path& dir)
+                   {
+                       std::ofstream(dir / "out.svg") << "old";
+                       fs::permissions(dir / "out.svg", fs::perms::owner_read | fs::perms::group_read);
+                   },
+                   1, ": is read-only; not replaced",
+                   [](const fs::path& dir)
+                   {
+                       EXPECT_EQ(readFileBytes(dir / "out.svg"), "old");
+                       EXPECT_EQ(modeOf(dir / "out.svg"), 0440u);
+                   }},
+        OutputCase{"ALinkIsWrittenThrough",
+                   [](const fs::path& dir)
+                   {
+                       std::ofstream(dir / "target.svg") << "old";
+                       fs::create_symlink("target.svg", dir / "out.svg");
+                   },
+                   0, "",
+                   [](const fs::path& dir)
+                   {
+                       EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "out.svg")));
+                       EXPECT_EQ(readFileBytes(dir / "target.svg"), kSquared);
+                   }},
+        OutputCase{"OtherHardLinksKeepTheOldDrawingAndTheUserIsTold",
+                   [](const fs::path& dir)
+                   {
+                       std::ofstream(dir / "out.svg") << "old";
+                       fs::create_hard_link(dir / "out.svg", dir / "other.svg");
+                   },
+                   0, ": saved as a new file; 1 other hard link(s) to the old file keep the old drawing",
+                   [](const fs::path& dir)
+                   {
+                       EXPECT_EQ(readFileBytes(dir / "out.svg"), kSquared);
+                       EXPECT_EQ(readFileBytes(dir / "other.svg"), "old");
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Program, AWrongCommandLineSaysSoWithStatusTwo)
 {

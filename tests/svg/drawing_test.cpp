@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iconv.h>
 #include <iomanip>
 #include <unistd.h>
 
@@ -282,6 +283,180 @@ TEST_F(SvgDrawing, OnlyTheChangedElementGetsNewData)
               "<path id=\"a\" d=\"M0 0 L10 0\"/><path id=\"b\" d=\"M 0 5 L 10 7\"/></svg>\n");
 }
 
+// ---- every byte outside the changed attributes is kept ------------------------------------------
+
+// The text in another encoding (the tests' texts are UTF-8).
+std::string encoded(const std::string& text, const char* encoding)
+{
+    if (encoding[0] == '\0')
+    {
+        return text;
+    }
+    iconv_t cd = ::iconv_open(encoding, "UTF-8");
+    std::string out(text.size() * 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* at = out.data();
+    size_t outLeft = out.size();
+    EXPECT_NE(::iconv(cd, &in, &inLeft, &at, &outLeft), static_cast<size_t>(-1)) << encoding;
+    ::iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+struct KeptCase
+{
+    const char* name;
+    const char* encoding; // of the file; empty: UTF-8
+    const char* mark;     // the byte order mark before the text
+    std::string before;   // with one path art, whose last anchor moves down by one
+    std::string after;
+    bool tagged = false; // the art also gets the plug-in's tag
+};
+
+std::ostream& operator<<(std::ostream& out, const KeptCase& c)
+{
+    return out << c.name;
+}
+
+class KeepsTheFilesBytes : public SvgDrawing, public ::testing::WithParamInterface<KeptCase>
+{
+};
+
+TEST_P(KeepsTheFilesBytes, OutsideTheChangedAttributes)
+{
+    const KeptCase& c = GetParam();
+    const std::string mark = c.mark;
+    open(mark + encoded(c.before, c.encoding));
+    ASSERT_EQ(arts().size(), 1u);
+    auto& last = arts()[0].segments.back();
+    for (auto* p : {&last.p, &last.in, &last.out})
+    {
+        p->y += 1;
+    }
+    if (c.tagged)
+    {
+        arts()[0].tags[kTag] = {"string", "0.00000000"};
+        arts()[0].dictionary["note"] = "caf\xC3\xA9";
+    }
+    const double moved = last.p.y;
+    const std::string saved = saveAndReopen();
+    EXPECT_EQ(saved, mark + encoded(c.after, c.encoding));
+    ASSERT_EQ(arts().size(), 1u);
+    EXPECT_EQ(arts()[0].segments.back().p.y, moved);
+    if (c.tagged)
+    {
+        EXPECT_EQ(arts()[0].dictionary["note"], "caf\xC3\xA9");
+    }
+}
+
+const std::string kNs = "xmlns=\"http://www.w3.org/2000/svg\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, KeepsTheFilesBytes,
+    ::testing::Values(
+        KeptCase{"LineEndingsCrLf", "", "",
+                 "<?xml version=\"1.0\"?>\r\n<svg " + kNs + ">\r\n  <path d=\"M0 0 L10 0\"/>\r\n</svg>\r\n",
+                 "<?xml version=\"1.0\"?>\r\n<svg " + kNs +
+                     ">\r\n  <path d=\"M 0 0 L 10 1\"/>\r\n</svg>\r\n"},
+        KeptCase{"ByteOrderMark", "", "\xEF\xBB\xBF",
+                 "<?xml version='1.0' encoding='utf-8'?>\n<svg " + kNs + "><path d='M0 0 L10 0'/></svg>\n",
+                 "<?xml version='1.0' encoding='utf-8'?>\n<svg " + kNs + "><path d='M 0 0 L 10 1'/></svg>\n"},
+        KeptCase{"Utf16LittleEndian", "UTF-16LE", "\xFF\xFE",
+                 "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<svg " + kNs +
+                     "><path d=\"M0 0 L10 0\"/></svg>\n",
+                 "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<svg " + kNs +
+                     "><path d=\"M 0 0 L 10 1\"/></svg>\n"},
+        KeptCase{
+            "Utf16BigEndianTagged", "UTF-16BE", "\xFE\xFF",
+            "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<svg " + kNs +
+                "><title>Caf\xC3\xA9</title><path d='M0 0 L10 0'/></svg>",
+            "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<svg " + kNs +
+                "><title>Caf\xC3\xA9</title><path d='M 0 0 L 10 1' data-kestrin='{\"dictionary\":{\"note\":"
+                "\"caf&#xE9;\"},\"tags\":{\"RARevovEzurivoz\":{\"type\":\"string\",\"value\":\"0.00000000\"}}"
+                "}'"
+                "/></svg>",
+            true},
+        KeptCase{"Latin1", "ISO-8859-1", "",
+                 "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<svg " + kNs +
+                     "><title>Caf\xC3\xA9</title><path d=\"M0 0 L10 0\"/></svg>\n",
+                 "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<svg " + kNs +
+                     "><title>Caf\xC3\xA9</title><path d=\"M 0 0 L 10 1\"/></svg>\n"},
+        KeptCase{"StatefulIso2022Jp", "ISO-2022-JP", "",
+                 "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>\n<svg " + kNs +
+                     "><title>\xE6\x97\xA5\xE6\x9C\xAC</title><path d=\"M0 0 L10 "
+                     "0\"/><desc>\xE6\x97\xA5</desc></svg>\n",
+                 "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>\n<svg " + kNs +
+                     "><title>\xE6\x97\xA5\xE6\x9C\xAC</title><path d=\"M 0 0 L 10 "
+                     "1\"/><desc>\xE6\x97\xA5</desc></svg>\n"},
+        KeptCase{"AnEmptyElementWithItsEndTag", "", "",
+                 "<svg " + kNs + "><path d=\"M0 0 L10 0\"></path></svg>",
+                 "<svg " + kNs + "><path d=\"M 0 0 L 10 1\"></path></svg>"},
+        KeptCase{"AShapeWithItsEndTagRenamed", "", "",
+                 "<svg " + kNs +
+                     "><rect id=\"e\" x=\"0\" y=\"0\" width=\"10\" height=\"5\" fill=\"red\" ></rect></svg>",
+                 "<svg " + kNs + "><path id=\"e\" fill=\"red\" d=\"M 0 0 H 10 V 5 L 0 6 Z\" ></path></svg>"},
+        KeptCase{"APrefixedShapeRenamed", "", "",
+                 "<s:svg xmlns:s=\"http://www.w3.org/2000/svg\"><s:line x1='0' y1='0' x2='10' y2='0'>"
+                 "</s:line></s:svg>",
+                 "<s:svg xmlns:s=\"http://www.w3.org/2000/svg\"><s:path d='M 0 0 L 10 1'></s:path></s:svg>"},
+        KeptCase{"SingleQuotesAndSpacesAroundTheEqualsSign", "", "",
+                 "<svg " + kNs + "><path id='e' d = 'M0 0 L10 0' class='a'/></svg>",
+                 "<svg " + kNs + "><path id='e' d = 'M 0 0 L 10 1' class='a'/></svg>"},
+        KeptCase{"AttributesOnLinesOfTheirOwn", "", "",
+                 "<svg " + kNs + ">\n  <path\n     id=\"e\"\n     d=\"M0 0 L10 0\"\n     />\n</svg>",
+                 "<svg " + kNs + ">\n  <path\n     id=\"e\"\n     d=\"M 0 0 L 10 1\"\n     />\n</svg>"},
+        KeptCase{"DoctypeEntitiesCommentsAndCdata", "", "",
+                 "<?xml version=\"1.0\" standalone=\"no\"?>\n"
+                 "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"\n"
+                 "  \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" [\n"
+                 "  <!ENTITY mark \"<desc>a &amp; b</desc>\">\n"
+                 "  <!ENTITY name 'Plan'>\n"
+                 "]>\n"
+                 "<!-- made by hand -->\n"
+                 "<svg " +
+                     kNs +
+                     "><title>&name;</title>&mark;<?app keep?>"
+                     "<style><![CDATA[ path > g { fill: none } ]]></style>"
+                     "<!-- <path d='M9 9 L1 1'/> --><path d=\"M0 0 L10 0\"/></svg>\n",
+                 "<?xml version=\"1.0\" standalone=\"no\"?>\n"
+                 "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"\n"
+                 "  \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" [\n"
+                 "  <!ENTITY mark \"<desc>a &amp; b</desc>\">\n"
+                 "  <!ENTITY name 'Plan'>\n"
+                 "]>\n"
+                 "<!-- made by hand -->\n"
+                 "<svg " +
+                     kNs +
+                     "><title>&name;</title>&mark;<?app keep?>"
+                     "<style><![CDATA[ path > g { fill: none } ]]></style>"
+                     "<!-- <path d='M9 9 L1 1'/> --><path d=\"M 0 0 L 10 1\"/></svg>\n"},
+        KeptCase{"TagsAddedWithTheElementsQuotes", "", "",
+                 "<svg " + kNs + "><path d=\"M0 0 L10 0\" data-kestrin=\"[{}]\"\n/></svg>",
+                 "<svg " + kNs +
+                     "><path d=\"M 0 0 L 10 1\" data-kestrin=\"{&quot;dictionary&quot;:{&quot;note&quot;:"
+                     "&quot;caf&#xE9;&quot;},&quot;tags&quot;:{&quot;RARevovEzurivoz&quot;:{&quot;type&quot;:"
+                     "&quot;"
+                     "string&quot;,&quot;value&quot;:&quot;0.00000000&quot;}}}\"\n/></svg>",
+                 true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Past the pieces the parser is handed (a megabyte each), the places it gives are still the file's.
+TEST_F(SvgDrawing, ALargeFileKeepsItsBytesAcrossTheParsersPieces)
+{
+    std::string paths;
+    while (paths.size() < 3'000'000)
+    {
+        paths += "<path d='M0 0 L10 0' fill=\"none\"/>\r\n<!-- > -->";
+    }
+    open("\xEF\xBB\xBF<svg " + kNs + ">\r\n" + paths + "<path id='e' d='M0 0 L10 0'/></svg>", {"e"});
+    ASSERT_GT(arts().size(), 1u);
+    auto& last = arts()[arts().size() - 1].segments.back();
+    last.p.y = last.in.y = last.out.y = 1;
+    EXPECT_EQ(saveAndReopen(),
+              "\xEF\xBB\xBF<svg " + kNs + ">\r\n" + paths + "<path id='e' d='M 0 0 L 10 1'/></svg>");
+}
+
 struct FrameCase
 {
     const char* name;
@@ -328,7 +503,6 @@ TEST_P(WritesInOwnFrame, AMoveOnTheArtboardReadsBackAsTheSameMove)
     {
         const auto end = original.find('\'', original.find('\'', at) + 1);
         std::string attr = original.substr(at, end - at + 1);
-        std::replace(attr.begin(), attr.end(), '\'', '"');
         EXPECT_NE(saved.find(attr), std::string::npos) << attr << "\n" << saved;
     }
 }
@@ -372,7 +546,7 @@ TEST_F(SvgDrawing, AChangedShapeBecomesAPathWithTheSameAttributes)
         last.p.y += 1;
         last.in.y += 1;
         last.out.y += 1;
-        EXPECT_EQ(saveAndReopen(), svg(c.after) + "\n");
+        EXPECT_EQ(saveAndReopen(), svg(c.after));
     }
 }
 
@@ -478,9 +652,9 @@ TEST_F(SvgDrawing, SquaredTaggedSavedAndReopened)
     EXPECT_NEAR(room[1].p.x, room[2].p.x, 1e-12) << saved;
     EXPECT_TRUE(arts()[1].segments[0].out.x == arts()[1].segments[0].p.x) << "handles collapsed\n" << saved;
     EXPECT_EQ(testsupport::tagValue(arts()[2], kTag), "<none>");
-    EXPECT_NE(saved.find("<path id=\"untouched\" d=\"M0 200 L50 203\" stroke=\"black\"/>"), std::string::npos)
+    EXPECT_NE(saved.find("<path id='untouched' d='M0 200 L50 203' stroke='black'/>"), std::string::npos)
         << saved;
-    EXPECT_NE(saved.find("<g id=\"plan\" transform=\"rotate(2)\">"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<g id='plan' transform='rotate(2)'>"), std::string::npos) << saved;
 
     // A second run moves nothing (beyond the rounding of the group's turn) and keeps the tags.
     squaring::squareSelectedPaths(VerticalAndHorizontal);
@@ -490,7 +664,7 @@ TEST_F(SvgDrawing, SquaredTaggedSavedAndReopened)
         EXPECT_TRUE(sameGeometry(arts()[i], squared[i], 1e-9)) << again;
         EXPECT_EQ(testsupport::tagValue(arts()[i], kTag), "0.00000000") << again;
     }
-    EXPECT_NE(again.find("<path id=\"untouched\" d=\"M0 200 L50 203\" stroke=\"black\"/>"), std::string::npos)
+    EXPECT_NE(again.find("<path id='untouched' d='M0 200 L50 203' stroke='black'/>"), std::string::npos)
         << again;
 }
 
@@ -523,8 +697,8 @@ TEST_F(SvgDrawing, SquaredSidesAreWrittenAlongTheElementsOwnAxes)
         squaring::squareSelectedPaths(VerticalAndHorizontal);
         const auto squared = arts()[0].segments;
         const std::string saved = saveAndReopen();
-        const size_t start = saved.find(" d=\"") + 4;
-        const std::string d = saved.substr(start, saved.find('"', start) - start);
+        const size_t start = saved.find(" d=") + 4;
+        const std::string d = saved.substr(start, saved.find(saved[start - 1], start) - start);
         if (c.d != nullptr)
         {
             EXPECT_EQ(d, c.d);
@@ -574,7 +748,7 @@ TEST_F(SvgDrawing, EachArtKeepsItsOwnTagsThroughSaveAndReopen)
         EXPECT_EQ(arts()[i].tags, want[i].tags) << saved;
         EXPECT_EQ(arts()[i].dictionary, want[i].dictionary) << saved;
     }
-    EXPECT_NE(saved.find("<path id=\"f\" d=\"M0 0 L1 0\"/>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<path id='f' d='M0 0 L1 0'/>"), std::string::npos) << saved;
 }
 
 TEST_F(SvgDrawing, SelectsByIdTheElementsAndWhatLiesInsideThem)
@@ -615,8 +789,58 @@ TEST_F(SvgDrawing, APathWithMoreAnchorsThanAHostPathHoldsIsLeftAloneByName)
     EXPECT_TRUE(pathIs(arts()[0], "0,0 10,1"));
     squaring::squareSelectedPaths(VerticalAndHorizontal);
     const std::string saved = drawing.text();
-    EXPECT_NE(saved.find("d=\"M 0 0.5 H 10\""), std::string::npos);
+    EXPECT_NE(saved.find("d='M 0 0.5 H 10'"), std::string::npos);
     EXPECT_NE(saved.find(big), std::string::npos);
+}
+
+// One path of 50,000 small squares a little off the axes, every subpath squared and tagged: the
+// output stays near its input's size and reopens here and in another reader (where installed).
+TEST_F(SvgDrawing, APathOfManyTreatedSubpathsReopensHereAndInAnotherReader)
+{
+    std::string d;
+    for (int i = 0; i < 50'000; ++i)
+    {
+        d += "M" + std::to_string(i % 250 * 2) + " " + std::to_string(i / 250 * 2) + "l1 .1 0 1-1 0z";
+    }
+    const std::string text = svg("<path id='many' d='" + d + "'/>");
+    Drawing& drawing = open(text);
+    ASSERT_EQ(arts().size(), 50'000u);
+    squaring::squareSelectedPaths(VerticalAndHorizontal);
+    const std::string saved = drawing.text();
+    EXPECT_LT(saved.size(), 4 * text.size());
+    open(saved);
+    ASSERT_EQ(arts().size(), 50'000u);
+    for (const HostArt& art : arts())
+    {
+        ASSERT_EQ(art.tags.count(kTag), 1u);
+    }
+
+    if (::access("/usr/bin/rsvg-convert", X_OK) != 0)
+    {
+        GTEST_SKIP() << "rsvg-convert is not installed (scripts/setup installs it)";
+    }
+    testsupport::TempDir dir;
+    std::ofstream(dir.path() / "saved.svg", std::ios::binary) << saved;
+    const std::string command =
+        "/usr/bin/rsvg-convert -w 100 -h 100 -o '" + (dir.path() / "saved.png").string() + "' '" +
+        (dir.path() / "saved.svg").string() + "' 2>'" + (dir.path() / "err.txt").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << testsupport::readFileBytes(dir.path() / "err.txt");
+}
+
+// No reader with libxml2's limits on would open it: the old file stays.
+TEST_F(SvgDrawing, AnAttributeTooLongToReadBackIsNotSaved)
+{
+    Drawing& drawing = open(svg("<path id='p' d='M0 0 L10 0'/>"));
+    arts()[0].dictionary["note"] = std::string(9'000'000, '"');
+    testsupport::TempDir dir;
+    std::ofstream(dir.path() / "out.svg") << "old";
+    std::string error;
+    EXPECT_FALSE(drawing.save(dir.path() / "out.svg", error));
+    EXPECT_EQ(error,
+              (dir.path() / "out.svg").string() +
+                  ": path \"p\": its new data-kestrin would be longer than a drawing reader takes (10 MB "
+                  "in one attribute); not saved");
+    EXPECT_EQ(testsupport::readFileBytes(dir.path() / "out.svg"), "old");
 }
 
 // libxml2 refuses a document handed to it whole beyond 10 MB unless its limits are lifted.
@@ -647,7 +871,7 @@ TEST_F(SvgDrawing, AnElementWhoseTransformCannotBeInvertedIsLeftAlone)
     EXPECT_EQ(drawing.notices()[0], "path \"flat\": its transform cannot be inverted; left as it is");
     ASSERT_EQ(arts().size(), 1u);
     squaring::squareSelectedPaths(VerticalAndHorizontal);
-    EXPECT_NE(drawing.text().find("<path id=\"flat\" d=\"M0 0 L10 1\"/>"), std::string::npos);
+    EXPECT_NE(drawing.text().find("<path id='flat' d='M0 0 L10 1'/>"), std::string::npos);
 }
 
 // ---- bad input ------------------------------------------------------------------------------------

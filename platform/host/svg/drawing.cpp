@@ -1,10 +1,11 @@
 #include "platform/host/svg/drawing.h"
 
+#include "platform/host/svg/art_data.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
@@ -46,20 +47,6 @@ std::string attribute(const xmlNode* node, const char* name)
 bool hasAttribute(const xmlNode* node, const char* name)
 {
     return xmlHasNsProp(node, reinterpret_cast<const xmlChar*>(name), nullptr) != nullptr;
-}
-
-void setAttribute(xmlNode* node, const char* name, const std::string& value)
-{
-    xmlSetNsProp(node, nullptr, reinterpret_cast<const xmlChar*>(name),
-                 reinterpret_cast<const xmlChar*>(value.c_str()));
-}
-
-void removeAttribute(xmlNode* node, const char* name)
-{
-    if (xmlAttr* a = xmlHasNsProp(node, reinterpret_cast<const xmlChar*>(name), nullptr))
-    {
-        xmlRemoveProp(a);
-    }
 }
 
 std::string elementName(const xmlNode* node)
@@ -257,29 +244,8 @@ void appendSide(std::string& text, const DocSegment& from, const DocSegment& to)
     text.append(side.data(), at);
 }
 
-nlohmann::json artData(const std::map<std::string, ArtTag>& tags,
-                       const std::map<std::string, std::string>& dictionary)
-{
-    nlohmann::json entry = nlohmann::json::object();
-    if (!tags.empty())
-    {
-        nlohmann::json t = nlohmann::json::object();
-        for (const auto& [name, tag] : tags)
-        {
-            t[name] = {{"type", tag.type}, {"value", tag.value}};
-        }
-        entry["tags"] = t;
-    }
-    if (!dictionary.empty())
-    {
-        entry["dictionary"] = dictionary;
-    }
-    return entry;
-}
-
-// The art data text of one shape: one entry per subpath, empty when no subpath carries a tag or
-// an entry. A command tags every path it treats alike, so a shape most often carries what the one
-// before it did: the text of the last one is kept with what it was made from.
+// The art data text of one shape. A command tags every path it treats alike, so a shape most often
+// carries what the one before it did: the text of the last one is kept with what it was made from.
 class ArtDataText
 {
 public:
@@ -288,18 +254,14 @@ public:
         if (!sameAsLast(byShape))
         {
             last_.assign(byShape.size(), {});
-            nlohmann::json data = nlohmann::json::array();
-            bool any = false;
             for (size_t k = 0; k < byShape.size(); ++k)
             {
                 if (const Drawing::Placed* p = byShape[k]; p != nullptr)
                 {
-                    last_[k] = {p->art->tags, p->art->dictionary};
-                    any = any || !p->art->tags.empty() || !p->art->dictionary.empty();
+                    last_[k] = ArtEntry{p->art->tags, p->art->dictionary};
                 }
-                data.push_back(artData(last_[k].first, last_[k].second));
             }
-            text_ = any ? data.dump() : std::string();
+            text_ = artDataText(last_);
             valid_ = true;
         }
         return text_;
@@ -316,8 +278,8 @@ private:
         {
             const Drawing::Placed* p = byShape[k];
             const bool same = p != nullptr
-                                  ? p->art->tags == last_[k].first && p->art->dictionary == last_[k].second
-                                  : last_[k].first.empty() && last_[k].second.empty();
+                                  ? p->art->tags == last_[k].tags && p->art->dictionary == last_[k].dictionary
+                                  : last_[k].empty();
             if (!same)
             {
                 return false;
@@ -327,62 +289,9 @@ private:
     }
 
     bool valid_ = false;
-    std::vector<std::pair<std::map<std::string, ArtTag>, std::map<std::string, std::string>>> last_;
+    std::vector<ArtEntry> last_;
     std::string text_;
 };
-
-// Reads the art data of one element: one entry per subpath. False when it is not in that form.
-bool readArtData(
-    const std::string& text, size_t subpaths,
-    std::vector<std::pair<std::map<std::string, ArtTag>, std::map<std::string, std::string>>>& out)
-{
-    const nlohmann::json data = nlohmann::json::parse(text, nullptr, false);
-    if (data.is_discarded() || !data.is_array() || data.size() > subpaths)
-    {
-        return false;
-    }
-    out.assign(subpaths, {});
-    for (size_t i = 0; i < data.size(); ++i)
-    {
-        const nlohmann::json& entry = data[i];
-        if (!entry.is_object())
-        {
-            return false;
-        }
-        if (const auto tags = entry.find("tags"); tags != entry.end())
-        {
-            if (!tags->is_object())
-            {
-                return false;
-            }
-            for (const auto& [name, tag] : tags->items())
-            {
-                if (!tag.is_object() || !tag.contains("type") || !tag.contains("value") ||
-                    !tag["type"].is_string() || !tag["value"].is_string())
-                {
-                    return false;
-                }
-                out[i].first[name] = ArtTag{tag["type"].get<std::string>(), tag["value"].get<std::string>()};
-            }
-        }
-        if (const auto dictionary = entry.find("dictionary"); dictionary != entry.end())
-        {
-            if (!dictionary->is_object())
-            {
-                return false;
-            }
-            for (const auto& [key, value] : dictionary->items())
-            {
-                if (!value.is_string())
-                {
-                    return false;
-                }
-                out[i].second[key] = value.get<std::string>();
-            }
-        }
-    }
-    return true;
-}
 
 bool hasIdWithin(const xmlNode* node, const std::set<std::string>& ids)
 {
@@ -478,6 +387,7 @@ std::unique_ptr<Drawing> Drawing::fromText(const std::string& text, const std::s
     {
         return nullptr;
     }
+    drawing->source_ = text;
     return drawing;
 }
 
@@ -606,7 +516,7 @@ bool Drawing::read(const std::string& text, const std::string& name, std::string
         }
         if (hasAttribute(shape.node, kArtDataAttribute))
         {
-            std::vector<std::pair<std::map<std::string, ArtTag>, std::map<std::string, std::string>>> data;
+            std::vector<ArtEntry> data;
             if (!readArtData(attribute(shape.node, kArtDataAttribute), shape.subpaths.size(), data))
             {
                 error = name + ": " + describe(shape.node) + ": its " + kArtDataAttribute +
@@ -638,7 +548,7 @@ bool Drawing::placeInto(Document& document, const std::vector<std::string>& ids,
     {
         const Shape& shape = shapes_[i];
         const bool selected = wanted.empty() || hasIdWithin(shape.node, wanted);
-        std::vector<std::pair<std::map<std::string, ArtTag>, std::map<std::string, std::string>>> data;
+        std::vector<ArtEntry> data;
         if (hasAttribute(shape.node, kArtDataAttribute))
         {
             readArtData(attribute(shape.node, kArtDataAttribute), shape.subpaths.size(), data);
@@ -659,8 +569,8 @@ bool Drawing::placeInto(Document& document, const std::vector<std::string>& ids,
             HostArt& art = document.addPath(segments, s.closed, selected);
             if (k < data.size())
             {
-                art.tags = data[k].first;
-                art.dictionary = data[k].second;
+                art.tags = data[k].tags;
+                art.dictionary = data[k].dictionary;
             }
             placed_.push_back(
                 Placed{&art, i, k, segments, std::move(segments), s.closed, art.tags, art.dictionary});
@@ -740,21 +650,21 @@ void Drawing::writeBack()
             {
                 for (const std::string& a : geometryAttributes(element))
                 {
-                    removeAttribute(shape.node, a.c_str());
+                    edits_.removeAttribute(shape.node, a);
                 }
-                xmlNodeSetName(shape.node, reinterpret_cast<const xmlChar*>("path"));
+                edits_.rename(shape.node, "path");
             }
-            setAttribute(shape.node, "d", pathData(shape.subpaths));
+            edits_.setAttribute(shape.node, "d", pathData(shape.subpaths));
         }
         if (retagged)
         {
             if (const std::string& data = artDataText.of(byShape); !data.empty())
             {
-                setAttribute(shape.node, kArtDataAttribute, data);
+                edits_.setAttribute(shape.node, kArtDataAttribute, data);
             }
             else
             {
-                removeAttribute(shape.node, kArtDataAttribute);
+                edits_.removeAttribute(shape.node, kArtDataAttribute);
             }
         }
         // What was written is what the next save measures against.
@@ -777,6 +687,11 @@ void Drawing::writeBack()
 std::string Drawing::text()
 {
     writeBack();
+    if (std::optional<std::string> kept = edits_.applyTo(source_, doc_.get()))
+    {
+        return std::move(*kept);
+    }
+    // Only where the text cannot be kept byte for byte: the whole tree as libxml2 writes it.
     xmlBufferPtr buffer = xmlBufferCreate();
     const char* encoding =
         doc_->encoding != nullptr ? reinterpret_cast<const char*>(doc_->encoding) : nullptr;
@@ -792,15 +707,29 @@ std::string Drawing::text()
     return out;
 }
 
-bool Drawing::save(const std::filesystem::path& file, std::string& error)
+bool Drawing::save(const std::filesystem::path& file, std::string& error, std::string& notice)
 {
     const std::string content = text();
+    // A reader with libxml2's limits on (this one too) refuses longer attributes.
+    constexpr size_t kLongestAttribute = 10'000'000;
+    if (const auto [node, attribute] = edits_.longerThan(kLongestAttribute); node != nullptr)
+    {
+        error = file.string() + ": " + describe(node) + ": its new " + attribute +
+                " would be longer than a drawing reader takes (10 MB in one attribute); not saved";
+        return false;
+    }
     if (content.empty())
     {
         error = file.string() + ": the drawing could not be written";
         return false;
     }
-    return writeFileReplacing(file, content, error);
+    return writeFileReplacing(file, content, error, notice);
+}
+
+bool Drawing::save(const std::filesystem::path& file, std::string& error)
+{
+    std::string notice;
+    return save(file, error, notice);
 }
 
 std::string pathData(const std::vector<Subpath>& subpaths)
@@ -843,41 +772,4 @@ std::string pathData(const std::vector<Subpath>& subpaths)
     return out;
 }
 
-bool writeFileReplacing(const std::filesystem::path& file, const std::string& text, std::string& error)
-{
-    const std::filesystem::path folder =
-        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-    {
-        error = file.string() + ": cannot write in its folder";
-        return false;
-    }
-    const char* data = text.data();
-    size_t left = text.size();
-    bool ok = true;
-    while (left > 0)
-    {
-        const ssize_t n = ::write(fd, data, left);
-        if (n <= 0)
-        {
-            ok = false;
-            break;
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ok = ok && ::fchmod(fd, 0666 & ~mask) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && std::rename(pattern.c_str(), file.c_str()) == 0)
-    {
-        return true;
-    }
-    ::unlink(pattern.c_str());
-    error = file.string() + ": cannot be written";
-    return false;
-}
 } // namespace standin::svg

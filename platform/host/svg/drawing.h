@@ -1,10 +1,12 @@
 // A drawing file opened as a host document: each subpath of each path or basic shape becomes one
-// path art; saving edits the parsed XML tree in place, so that only the elements whose art changed
-// get new geometry and everything else in the file stays as it was.
+// path art; saving changes only the attributes (and names) of the elements whose art changed, in the
+// text as it was read, so every other byte of the file stays as it was.
 #pragma once
 
 #include "platform/host/documents.h"
 #include "platform/host/svg/geometry_reader.h"
+#include "platform/host/svg/source_edits.h"
+#include "platform/host/svg/write_replacing.h"
 
 #include <filesystem>
 #include <map>
@@ -77,9 +79,12 @@ public:
     // True when the plug-in wrote the art's segments or tagged it while it was open.
     static bool treated(const Placed& placed);
 
-    // Writes the placed art back into the tree and returns the whole file's text.
+    // Writes the placed art back and returns the whole file's text: the text as read with the
+    // changed elements' attributes changed.
     std::string text();
-    // The same text through a temporary file in the target's folder, renamed over the target.
+    // The same text through a temporary file in the target's folder, renamed over the target (see
+    // writeFileReplacing); `notice` gets a line for the user when there is something to tell.
+    bool save(const std::filesystem::path& file, std::string& error, std::string& notice);
     bool save(const std::filesystem::path& file, std::string& error);
 
 private:
@@ -93,6 +98,9 @@ private:
     };
     std::unique_ptr<xmlDoc, XmlDocDeleter> doc_;
     bool hadDeclaration_ = false;
+    // The text as read, and the changes saves made to it.
+    std::string source_;
+    SourceEdits edits_;
     std::vector<Shape> shapes_;
     // Per shape: whether each subpath may become art (false: refused, with a notice).
     std::vector<std::vector<bool>> placeable_;
@@ -102,8 +110,4 @@ private:
 
 // Path data for subpaths, numbers written as the shortest text that reads back to the same double.
 std::string pathData(const std::vector<Subpath>& subpaths);
-
-// Writes the whole text to a new file in the target's folder and renames it over the target;
-// on failure the temporary file is removed and the target is left as it was.
-bool writeFileReplacing(const std::filesystem::path& file, const std::string& text, std::string& error);
 } // namespace standin::svg

@@ -1,0 +1,31 @@
+// Saving a file the user named: the whole text goes to a new file beside the target, reaches the
+// disk and only then takes the target's place, so the target is always either the old file or the
+// new one.
+//
+// The new file keeps what the user gave the old one: its permission bits, its group (where the user
+// may set it) and, through a symbolic link, the link itself. A file with other hard links is still
+// replaced, not written in place (a write in place cut short by a full disk or a signal would leave
+// every name with a part of a drawing): the other names keep the old drawing, and the caller is told.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace standin::svg
+{
+// Writes `text` to `file`; false with a one-line reason in `error`, the target left as it was and no
+// temporary file left behind. `notice` gets a line for the user when the save did something they
+// may not expect (empty otherwise).
+bool writeFileReplacing(const std::filesystem::path& file, const std::string& text, std::string& error,
+                        std::string& notice);
+bool writeFileReplacing(const std::filesystem::path& file, const std::string& text, std::string& error);
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of a save under way before the process
+// ends as the signal would have ended it. For programs; call once at the start.
+void removeUnfinishedSavesOnStopSignals();
+
+// Only for tests: called with the temporary file once it holds the whole text, just before it takes
+// the target's place (null: nothing is called).
+void setBeforeReplaceHookForTesting(std::function<void(const std::filesystem::path&)> hook);
+} // namespace standin::svg

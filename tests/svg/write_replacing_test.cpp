@@ -1,0 +1,283 @@
+#include "platform/host/svg/write_replacing.h"
+
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using standin::svg::writeFileReplacing;
+using testsupport::readFileBytes;
+
+void writeText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+mode_t modeOf(const fs::path& path)
+{
+    struct stat info
+    {
+    };
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode;
+}
+
+// Every name in the folder, so a failure shows what was left behind.
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+    {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A group the file's owner may give a file, other than the one it gets: any for the superuser,
+// otherwise one of the user's own. Zero when there is none.
+gid_t anotherGroup()
+{
+    if (::geteuid() == 0)
+    {
+        return 4242;
+    }
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
+    groups.resize(
+        static_cast<size_t>(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    for (gid_t g : groups)
+    {
+        if (g != ::getegid())
+        {
+            return g;
+        }
+    }
+    return 0;
+}
+
+struct ReplaceCase
+{
+    const char* name;
+    // Makes what stands in the folder before the save of "out.svg" (the drawing's old text is "old").
+    std::function<void(const fs::path& folder)> before;
+    const char* error;  // empty when the save succeeds; then the text is "new"
+    const char* notice; // what the user is told besides
+    // Checks the folder after the save.
+    std::function<void(const fs::path& folder)> after;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReplaceCase& c)
+{
+    return out << c.name;
+}
+
+class Replaces : public ::testing::TestWithParam<ReplaceCase>
+{
+protected:
+    testsupport::TempDir dir_;
+};
+
+TEST_P(Replaces, KeepingWhatTheUserGaveTheOldFile)
+{
+    const fs::path folder = dir_.path();
+    const ReplaceCase& c = GetParam();
+    c.before(folder);
+    std::string error;
+    std::string notice;
+    const bool saved = writeFileReplacing(folder / "out.svg", "new", error, notice);
+    if (std::string(c.error).empty())
+    {
+        EXPECT_TRUE(saved) << error;
+    }
+    else
+    {
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(error, (folder / "out.svg").string() + c.error);
+    }
+    EXPECT_EQ(notice, std::string(c.notice).empty() ? "" : (folder / "out.svg").string() + c.notice);
+    c.after(folder);
+    for (const std::string& name : namesIn(folder))
+    {
+        EXPECT_NE(name[0], '.') << "a temporary file left: " << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saving, Replaces,
+    ::testing::Values(
+        ReplaceCase{"ANewFileFollowsTheUmask", [](const fs::path&) {}, "", "",
+                    [](const fs::path& f)
+                    {
+                        const mode_t mask = ::umask(0);
+                        ::umask(mask);
+                        EXPECT_EQ(modeOf(f / "out.svg") & 07777, 0666 & ~mask);
+                        EXPECT_EQ(readFileBytes(f / "out.svg"), "new");
+                    }},
+        ReplaceCase{"APrivateFileStaysPrivate",
+                    [](const fs::path& f)
+                    {
+                        writeText(f / "out.svg", "old");
+                        ::chmod((f / "out.svg").c_str(), 0600);
+                    },
+                    "", "", [](const fs::path& f) { EXPECT_EQ(modeOf(f / "out.svg") & 07777, 0600u); }},
+        ReplaceCase{"AGroupWritableFileStaysSo",
+                    [](const fs::path& f)
+                    {
+                        writeText(f / "out.svg", "old");
+                        ::chmod((f / "out.svg").c_str(), 0664);
+                    },
+                    "", "", [](const fs::path& f) { EXPECT_EQ(modeOf(f / "out.svg") & 07777, 0664u); }},
+        ReplaceCase{"AReadOnlyFileIsRefusedAndKept",
+                    [](const fs::path& f)
+                    {
+                        writeText(f / "out.svg", "old");
+                        ::chmod((f / "out.svg").c_str(), 0444);
+                    },
+                    ": is read-only; not replaced", "",
+                    [](const fs::path& f)
+                    {
+                        EXPECT_EQ(modeOf(f / "out.svg") & 07777, 0444u);
+                        EXPECT_EQ(readFileBytes(f / "out.svg"), "old");
+                    }},
+        ReplaceCase{"ALinkIsWrittenThroughToItsTarget",
+                    [](const fs::path& f)
+                    {
+                        fs::create_directory(f / "real");
+                        writeText(f / "real" / "drawing.svg", "old");
+                        ::chmod((f / "real" / "drawing.svg").c_str(), 0640);
+                        fs::create_symlink("real/drawing.svg", f / "out.svg");
+                    },
+                    "", "",
+                    [](const fs::path& f)
+                    {
+                        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(f / "out.svg")));
+                        EXPECT_EQ(fs::read_symlink(f / "out.svg"), "real/drawing.svg");
+                        EXPECT_EQ(readFileBytes(f / "real" / "drawing.svg"), "new");
+                        EXPECT_EQ(modeOf(f / "real" / "drawing.svg") & 07777, 0640u);
+                        for (const std::string& name : namesIn(f / "real"))
+                        {
+                            EXPECT_NE(name[0], '.') << "a temporary file left beside the target: " << name;
+                        }
+                    }},
+        ReplaceCase{"ALinkToAMissingFileMakesIt",
+                    [](const fs::path& f) { fs::create_symlink("made.svg", f / "out.svg"); }, "", "",
+                    [](const fs::path& f)
+                    {
+                        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(f / "out.svg")));
+                        EXPECT_EQ(readFileBytes(f / "made.svg"), "new");
+                    }},
+        ReplaceCase{"ALoopOfLinksIsRefused",
+                    [](const fs::path& f)
+                    {
+                        fs::create_symlink("b.svg", f / "out.svg");
+                        fs::create_symlink("out.svg", f / "b.svg");
+                    },
+                    ": a loop of symbolic links", "",
+                    [](const fs::path& f)
+                    { EXPECT_TRUE(fs::is_symlink(fs::symlink_status(f / "out.svg"))); }},
+        ReplaceCase{"AHardLinkedFileIsReplacedWholeAndTheUserTold",
+                    [](const fs::path& f)
+                    {
+                        writeText(f / "out.svg", "old");
+                        ::chmod((f / "out.svg").c_str(), 0600);
+                        fs::create_hard_link(f / "out.svg", f / "other.svg");
+                    },
+                    "", ": saved as a new file; 1 other hard link(s) to the old file keep the old drawing",
+                    [](const fs::path& f)
+                    {
+                        EXPECT_EQ(readFileBytes(f / "out.svg"), "new");
+                        EXPECT_EQ(readFileBytes(f / "other.svg"), "old");
+                        EXPECT_EQ(modeOf(f / "out.svg") & 07777, 0600u);
+                    }},
+        ReplaceCase{"AFolderIsRefused", [](const fs::path& f) { fs::create_directory(f / "out.svg"); },
+                    ": is a folder", "",
+                    [](const fs::path& f) { EXPECT_TRUE(fs::is_directory(f / "out.svg")); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReplacesGroup, TheOldFilesGroupIsKeptWhereTheUserMaySetIt)
+{
+    const gid_t group = anotherGroup();
+    if (group == 0)
+    {
+        GTEST_SKIP() << "the user belongs to no second group";
+    }
+    testsupport::TempDir dir;
+    const fs::path out = dir.path() / "out.svg";
+    writeText(out, "old");
+    ASSERT_EQ(::chown(out.c_str(), static_cast<uid_t>(-1), group), 0);
+    ::chmod(out.c_str(), 0640);
+    std::string error;
+    ASSERT_TRUE(writeFileReplacing(out, "new", error)) << error;
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(out.c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, group);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// A stop signal that arrives when the temporary file holds the whole drawing, just before it takes
+// the output's place: the process ends by that signal, the temporary file is gone and the output
+// is the old file.
+class StopSignalDuringTheSave : public ::testing::TestWithParam<int>
+{
+protected:
+    testsupport::TempDir dir_;
+};
+
+TEST_P(StopSignalDuringTheSave, LeavesTheOldFileAndNoTemporary)
+{
+    const fs::path out = dir_.path() / "out.svg";
+    writeText(out, "old");
+    const int signal = GetParam();
+    EXPECT_EXIT(
+        {
+            standin::svg::removeUnfinishedSavesOnStopSignals();
+            standin::svg::setBeforeReplaceHookForTesting(
+                [signal](const fs::path& temporary)
+                {
+                    if (fs::file_size(temporary) == 3)
+                    {
+                        ::raise(signal);
+                    }
+                });
+            std::string error;
+            writeFileReplacing(out, "new", error);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(signal), "");
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"out.svg"});
+    EXPECT_EQ(readFileBytes(out), "old");
+}
+
+// Started under nohup, the program is not ended by a hang-up, during a save or not.
+TEST(StopSignals, ASignalIgnoredFromTheStartStaysIgnored)
+{
+    testsupport::TempDir dir;
+    const fs::path out = dir.path() / "out.svg";
+    writeText(out, "old");
+    EXPECT_EXIT(
+        {
+            ::signal(SIGHUP, SIG_IGN);
+            standin::svg::removeUnfinishedSavesOnStopSignals();
+            standin::svg::setBeforeReplaceHookForTesting([](const fs::path&) { ::raise(SIGHUP); });
+            std::string error;
+            std::exit(writeFileReplacing(out, "new", error) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readFileBytes(out), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalDuringTheSave, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(::sigabbrev_np(info.param)); });
+} // namespace
