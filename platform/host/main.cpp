@@ -4,6 +4,7 @@
 #include "platform/host/destinations.h"
 #include "platform/host/host.h"
 #include "platform/host/square_session.h"
+#include "platform/host/svg/compare_picture.h"
 #include "platform/host/svg/drawing.h"
 #include "platform/host/svg/picture.h"
 
@@ -40,7 +41,8 @@ constexpr const char* kUsage =
     "                           (default: $XDG_DATA_HOME/kestrin-host or ~/.local/share/kestrin-host)\n"
     "  --online                 let the plug-in reach the network (off by default: no connection\n"
     "                           and no name lookup is made)\n"
-    "  --compare PICTURE.svg    also write a picture of the drawing before (light) and after (dark)\n"
+    "  --compare PICTURE.svg    also write a picture of what changed: the drawing before and after\n"
+    "                           in two colours, each anchor that moved marked, a legend and a caption\n"
     "  --dump                   print the host document after the session as JSON\n"
     "  -h, --help               this text\n"
     "\n"

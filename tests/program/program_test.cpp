@@ -315,9 +315,15 @@ TEST_F(Program, DumpAndComparePicture)
     EXPECT_EQ(json["paths"][0]["tags"][kTag]["value"], "0.00000000");
     EXPECT_EQ(json["paths"][0]["segments"][1]["anchor"], nlohmann::json::array({100.0, 1.5}));
     EXPECT_EQ(json["paths"][1]["treated"], false);
+    // The picture reads back as a drawing; its caption counts what the session did.
     Opened picture = reopen(file("compare.svg"));
-    // A background, each path before and after, and the treated path's two anchors.
-    EXPECT_EQ(picture.arts().size(), 7u);
+    EXPECT_FALSE(picture.arts().empty());
+    const std::string drawn = readFileBytes(file("compare.svg"));
+    for (const char* line :
+         {">2 paths, 1 treated<", ">2 of 2 anchors moved, the largest move 1.5 pt (path &quot;a&quot;)<"})
+    {
+        EXPECT_NE(drawn.find(line), std::string::npos) << line << "\n" << drawn;
+    }
 }
 
 TEST_F(Program, APathTooLongForTheHostIsRefusedByNameAndTheOthersTreated)
