@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <malloc.h>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -222,6 +223,10 @@ Options parse(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // One short run: memory freed midway (a large drawing's text, tree and buffers) is kept for
+    // what comes next instead of going back to the system and being faulted in afresh.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     const Options options = parse(argc, argv);
 
     std::string error;
