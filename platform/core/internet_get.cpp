@@ -36,6 +36,9 @@ struct InternetGET::State
 
     // Set by cancel; the worker's transfer polls it.
     std::atomic<bool> cancelled{false};
+    // Under the mutex: the loop still expects this request's delivery. Settled by whichever comes
+    // first, the post or the cancel, both while the host is certainly there.
+    bool expected = false;
     // The worker waits on this until its delivery has run or will never run.
     std::mutex mutex;
     std::condition_variable finished;
@@ -60,6 +63,16 @@ struct InternetGET::State
             InternetGET* h = handle;
             handle = nullptr;
             delete h;
+        }
+    }
+
+    // Under the mutex.
+    void settleExpected()
+    {
+        if (expected)
+        {
+            expected = false;
+            loop->settle();
         }
     }
 
@@ -354,6 +367,7 @@ void work(std::shared_ptr<InternetGET::State> state, std::shared_ptr<std::atomic
         {
             auto signal = std::make_shared<DoneSignal>(state);
             state->loop->post([state, signal] { deliver(state); });
+            state->settleExpected();
         }
         else
         {
@@ -415,6 +429,8 @@ bool InternetGET::start()
         s.curl = curlLibrary();
     }
     s.started = true;
+    s.expected = true;
+    s.loop->expect();
     gWorkers.fetch_add(1);
     auto finished = std::make_shared<std::atomic<bool>>(false);
     gWorkerThreads.add(std::thread(&work, state_, finished), finished);
@@ -436,6 +452,7 @@ void InternetGET::cancel()
     State& s = *state_;
     std::lock_guard<std::mutex> lock(s.mutex);
     s.cancelled = true;
+    s.settleExpected();
     // A worker waiting for a delivery that will now do nothing need not wait for the loop; inside
     // the callback it waits for the callback to return, as ever.
     if (s.stage == State::Stage::idle)

@@ -237,7 +237,7 @@ protected:
 
 // ---- "Stand-in Loop Suite" -----------------------------------------------------------------
 inline constexpr const char* kLoopSuite = "Stand-in Loop Suite";
-inline constexpr int32_t kLoopSuiteVersion = 1;
+inline constexpr int32_t kLoopSuiteVersion = 2;
 
 class LoopSuite
 {
@@ -246,6 +246,12 @@ public:
     // in the order posted, whenever the host's loop (or a modal loop nested in it) runs.
     virtual void post(std::function<void()> work) = 0;
     virtual bool isMainThread() = 0;
+    // Work under way on another thread that will post to the loop when it ends (a request in
+    // flight), so a host waiting for its pending work also waits for that. Callable from any
+    // thread; each expect is settled exactly once: after what it announced has been posted, or
+    // when that will never be posted. (Version 2.)
+    virtual void expect() = 0;
+    virtual void settle() = 0;
 
 protected:
     ~LoopSuite() = default;

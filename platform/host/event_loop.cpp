@@ -42,6 +42,25 @@ void EventLoop::post(std::function<void()> work)
     posted_.notify_all();
 }
 
+void EventLoop::expect()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++expected_;
+}
+
+void EventLoop::settle()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // An unbalanced settle must not hide work expected by another.
+        if (expected_ > 0)
+        {
+            --expected_;
+        }
+    }
+    posted_.notify_all();
+}
+
 bool EventLoop::isMainThread()
 {
     return std::this_thread::get_id() == mainThread_;
@@ -116,6 +135,39 @@ bool EventLoop::runUntil(const std::function<bool()>& condition, std::chrono::mi
         }
     }
     return true;
+}
+
+bool EventLoop::runUntilSettled(std::chrono::milliseconds timeout)
+{
+    if (!isMainThread())
+    {
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;)
+    {
+        std::function<void()> work;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!posted_.wait_until(lock, deadline, [this] { return !queue_.empty() || expected_ == 0; }))
+            {
+                return false;
+            }
+            if (queue_.empty())
+            {
+                return true;
+            }
+            work = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        work();
+    }
+}
+
+std::size_t EventLoop::expectedCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return expected_;
 }
 
 std::size_t EventLoop::pendingCount() const

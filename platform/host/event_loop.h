@@ -29,6 +29,8 @@ public:
     // ---- what the plug-in calls, through the suite ------------------------------------------------
     void post(std::function<void()> work) override;
     bool isMainThread() override;
+    void expect() override;
+    void settle() override;
 
     // ---- what the host's main thread (and a modal loop) calls -------------------------------------
     // Each of these does nothing and returns false/0 off the main thread.
@@ -44,7 +46,13 @@ public:
     // condition made true by another thread is seen without anything being posted.
     bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
+    // Runs queued work until nothing is queued or expected, or the time limit passes; whether
+    // everything settled. Waits without polling: a post or a settle wakes it.
+    bool runUntilSettled(std::chrono::milliseconds timeout);
+
     std::size_t pendingCount() const;
+    // Work announced by expect and not settled yet.
+    std::size_t expectedCount() const;
     // Destroys the queued work without running it (before a plug-in's code goes away); its number.
     std::size_t dropPending();
 
@@ -55,5 +63,6 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<std::function<void()>> queue_;
+    std::size_t expected_ = 0;
 };
 } // namespace standin

@@ -1,8 +1,10 @@
 // kestrin-host: the stand-in host as a program. It runs one session of the host on a drawing with
 // the plug-ins of its Plug-ins folder loaded, and drives them only as a person would: menus, the
 // panel, its popup and its buttons.
+#include "platform/host/destinations.h"
 #include "platform/host/host.h"
 #include "platform/host/square_session.h"
+#include "platform/host/svg/compare_picture.h"
 #include "platform/host/svg/drawing.h"
 #include "platform/host/svg/picture.h"
 
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <malloc.h>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -39,7 +42,8 @@ constexpr const char* kUsage =
     "                           (default: $XDG_DATA_HOME/kestrin-host or ~/.local/share/kestrin-host)\n"
     "  --online                 let the plug-in reach the network (off by default: no connection\n"
     "                           and no name lookup is made)\n"
-    "  --compare PICTURE.svg    also write a picture of the drawing before (light) and after (dark)\n"
+    "  --compare PICTURE.svg    also write a picture of what changed: the drawing before and after\n"
+    "                           in two colours, each anchor that moved marked, a legend and a caption\n"
     "  --dump                   print the host document after the session as JSON\n"
     "  -h, --help               this text\n"
     "\n"
@@ -70,14 +74,16 @@ struct Options
     std::exit(1);
 }
 
-double parseNumber(const std::string& text, const std::string& option)
+// The host keeps the angle for later runs, so only an angle a person could mean gets there.
+double parseAngle(const std::string& text, const std::string& option)
 {
+    constexpr double kLimit = 360.0;
     double value = 0.0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
-        !std::isfinite(value))
+        !std::isfinite(value) || std::fabs(value) > kLimit)
     {
-        usageError(option + " wants a number, not \"" + text + "\"");
+        usageError(option + " wants an angle from -360 to 360 degrees, not \"" + text + "\"");
     }
     return value;
 }
@@ -142,7 +148,7 @@ Options parse(int argc, char** argv)
         }
         else if (a == "--constrain-angle")
         {
-            options.constrainAngle = parseNumber(value(), a);
+            options.constrainAngle = parseAngle(value(), a);
         }
         else if (a == "--select")
         {
@@ -199,6 +205,14 @@ Options parse(int argc, char** argv)
     {
         usageError("no output given (-o OUT.svg)");
     }
+    if (options.compare && standin::sameFile(*options.compare, options.output))
+    {
+        usageError("the compare picture and the output are the same file");
+    }
+    if (options.compare && standin::sameFile(*options.compare, options.input))
+    {
+        usageError("the compare picture would replace the drawing itself");
+    }
     if (options.root.empty())
     {
         options.root = defaultRoot();
@@ -209,6 +223,10 @@ Options parse(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // One short run: memory freed midway (a large drawing's text, tree and buffers) is kept for
+    // what comes next instead of going back to the system and being faulted in afresh.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     const Options options = parse(argc, argv);
     standin::svg::removeUnfinishedSavesOnStopSignals();
 
@@ -221,6 +239,16 @@ int main(int argc, char** argv)
     for (const std::string& notice : drawing->notices())
     {
         std::cerr << "kestrin-host: " << options.input.string() << ": " << notice << "\n";
+    }
+
+    // Both destinations are checked before the host starts: a picture that cannot be written must
+    // not come after a drawing already replaced.
+    for (const fs::path* destination : {&options.output, options.compare ? &*options.compare : nullptr})
+    {
+        if (destination != nullptr && !standin::canWrite(*destination, error))
+        {
+            fail(error);
+        }
     }
 
     standin::SquareSession::Settings settings;
@@ -252,22 +280,21 @@ int main(int argc, char** argv)
     {
         std::cerr << "kestrin-host: " << notice << "\n";
     }
-    if (options.compare &&
-        !standin::svg::writeFileReplacing(*options.compare, standin::svg::comparePicture(*drawing), error))
+    session.note("saved " + options.output.string());
+    if (options.compare)
     {
-        fail(error);
+        if (!standin::svg::writeFileReplacing(*options.compare, standin::svg::comparePicture(*drawing),
+                                              error))
+        {
+            fail(error);
+        }
+        session.note("wrote the compare picture " + options.compare->string());
     }
     // The document goes with the host: what is printed about it is taken before the host quits.
     const std::string summary = session.summary(document);
     const std::string json = options.dump ? standin::svg::documentJson(*drawing) : std::string();
     session.quit();
 
-    std::cout << session.transcript();
-    std::cout << "saved " << options.output.string() << "\n";
-    if (options.compare)
-    {
-        std::cout << "compare picture " << options.compare->string() << "\n";
-    }
-    std::cout << summary << json;
+    std::cout << session.transcript() << summary << json;
     return 0;
 }

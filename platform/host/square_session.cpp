@@ -7,10 +7,8 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <numbers>
-#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -25,16 +23,23 @@ constexpr const char* kPanelTitle = "Kestrin";
 constexpr const char* kPanelMenuGroup = "Tool Palettes";
 constexpr const char* kUpdateDialogTitle = "Update Kestrin";
 
-std::string fileBytes(const fs::path& file)
+// Installed by an earlier run: the copy carries the module's size and modification time, so a
+// run need not read the module (megabytes) to know.
+bool installedAlready(const fs::path& module, const fs::path& target)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    std::error_code a;
+    std::error_code b;
+    if (!fs::is_regular_file(target, a) || fs::file_size(target, a) != fs::file_size(module, b) || a || b)
+    {
+        return false;
+    }
+    const auto installed = fs::last_write_time(target, a);
+    const auto built = fs::last_write_time(module, b);
+    return !a && !b && installed == built;
 }
 
-// Puts the module into the Plug-ins folder as a new file renamed into place, unless the same bytes
-// are there already.
+// Puts the module into the Plug-ins folder as a new file renamed into place, unless it is there
+// already.
 bool install(const fs::path& module, const fs::path& folder, std::string& error)
 {
     std::error_code ec;
@@ -44,8 +49,7 @@ bool install(const fs::path& module, const fs::path& folder, std::string& error)
         return false;
     }
     const fs::path target = folder / module.filename();
-    const std::string bytes = fileBytes(module);
-    if (fs::is_regular_file(target, ec) && fileBytes(target) == bytes)
+    if (installedAlready(module, target))
     {
         return true;
     }
@@ -53,18 +57,19 @@ bool install(const fs::path& module, const fs::path& folder, std::string& error)
     const fs::path temporary =
         folder / std::string(".").append(module.filename().string()).append(".installing");
     fs::remove(temporary, ec);
+    const auto modified = fs::last_write_time(module, ec);
+    bool done = !ec && fs::copy_file(module, temporary, ec) && !ec;
+    if (done)
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush())
-        {
-            fs::remove(temporary, ec);
-            error = "cannot install the plug-in into " + folder.string();
-            return false;
-        }
+        fs::last_write_time(temporary, modified, ec);
+        done = !ec;
     }
-    fs::rename(temporary, target, ec);
-    if (ec)
+    if (done)
+    {
+        fs::rename(temporary, target, ec);
+        done = !ec;
+    }
+    if (!done)
     {
         fs::remove(temporary, ec);
         error = "cannot install the plug-in into " + folder.string();
@@ -178,15 +183,20 @@ bool SquareSession::square(std::string& error)
         return false;
     }
     steps_.push_back("clicked \"Go\"");
-    // An update check the click may have started answers on the main thread: wait until the host
-    // stays idle for a moment (longer with a network, where an answer takes its time).
-    const auto idle = std::chrono::milliseconds(settings_.online ? 2000 : 200);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(settings_.online ? 60 : 5);
-    while (std::chrono::steady_clock::now() < limit && host.loop().runOnce(idle))
-    {
-    }
+    // An update check the click may have started answers on the main thread: run the loop until
+    // nothing is queued or under way (a request in flight ends in a delivery or a cancel).
+    host.loop().runUntilSettled(std::chrono::seconds(settings_.online ? 60 : 5));
     noteShown();
     return true;
+}
+
+void SquareSession::note(const std::string& step)
+{
+    if (session_)
+    {
+        noteShown();
+    }
+    steps_.push_back(step);
 }
 
 void SquareSession::quit()
@@ -215,7 +225,8 @@ std::string SquareSession::summary(const Document& document)
     size_t selected = 0;
     size_t treated = 0;
     size_t tagged = 0;
-    std::set<std::pair<std::string, std::string>> tags;
+    // Paths by the tag and value written on them in this session.
+    std::map<std::pair<std::string, std::string>, size_t> tags;
     for (const HostArt& art : document.arts())
     {
         if (art.kind != standin_api::kDocArtPath)
@@ -230,23 +241,30 @@ std::string SquareSession::summary(const Document& document)
             ++tagged;
             for (const auto& [name, tag] : art.tags)
             {
-                tags.insert({name, tag.value});
+                ++tags[{name, tag.value}];
             }
         }
     }
     std::ostringstream out;
     out << "paths: " << paths << ", selected: " << selected << ", treated: " << treated
         << ", tagged: " << tagged << "\n";
-    for (const auto& [name, value] : tags)
+    for (const auto& [tag, count] : tags)
     {
-        out << "tag " << name << " = \"" << value << "\"";
+        const auto& [name, value] = tag;
+        const std::string where =
+            "tag " + name + " = \"" + value + "\" on " +
+            (count == 1 ? "the 1 treated path" : "each of the " + std::to_string(count) + " treated paths");
         double radians = 0.0;
         const auto result = std::from_chars(value.data(), value.data() + value.size(), radians);
         if (result.ec == std::errc() && result.ptr == value.data() + value.size())
         {
-            out << ": applied angle " << radians * 180.0 / std::numbers::pi << " degrees";
+            out << "angle applied: " << radians * 180.0 / std::numbers::pi
+                << " degrees, recorded in radians as the " << where << "\n";
         }
-        out << "\n";
+        else
+        {
+            out << where << "\n";
+        }
     }
     return out.str();
 }

@@ -46,13 +46,16 @@ public:
     // The user shows the panel, picks the mode and clicks "Go". False with a reason when the user
     // could not (no panel, no such entry).
     bool square(std::string& error);
+    // Adds what the program did itself to the steps, after what the user was shown until now.
+    void note(const std::string& step);
     // The plug-ins shut down and are unloaded; the host's documents stay readable.
     void quit();
 
     Host& host() { return session_->host(); }
     // What the user was shown and did, one line each.
     std::string transcript() const;
-    // Paths selected, treated and tagged in the document, and the angle applied.
+    // Paths selected, treated and tagged in the document, and the angle applied as each tag
+    // records it.
     static std::string summary(const Document& document);
 
 private:

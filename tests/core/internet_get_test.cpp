@@ -396,6 +396,18 @@ TEST_F(InternetGetTest, NoRequestWithoutAnAddressOrAHost)
     hdi::core::hostlink::attach(host().basicSuite());
 }
 
+// A host that waits for its pending work waits for a request in flight, without polling or a
+// fixed delay: the answer comes a few bytes a second, yet the wait ends with its delivery.
+TEST_F(InternetGetTest, TheHostsLoopExpectsARequestUntilItsDeliveryIsPosted)
+{
+    server_->setRoute("/x", {200, "slow", {}, false, false, {}, 60});
+    InternetGET* r = owner_.get(update("/x"));
+    EXPECT_EQ(host().loop().expectedCount(), 1u);
+    ASSERT_TRUE(host().loop().runUntilSettled(30s)) << host().dump();
+    EXPECT_EQ(owner_.deliveries[r].text, "slow");
+    EXPECT_EQ(host().loop().expectedCount(), 0u);
+}
+
 // ---- cancel and release -----------------------------------------------------------------------------
 
 TEST_F(InternetGetTest, CancelDuringTheTransferDeliversNothing)
@@ -405,7 +417,9 @@ TEST_F(InternetGetTest, CancelDuringTheTransferDeliversNothing)
     host().networkSettings().lowSpeedSeconds = 30;
     InternetGET* r = owner_.get(update("/x"));
     ASSERT_TRUE(host().loop().runUntil([&] { return !server_->requests().empty(); }, 30s));
+    EXPECT_EQ(host().loop().expectedCount(), 1u);
     r->cancel();
+    EXPECT_EQ(host().loop().expectedCount(), 0u) << "a cancelled request leaves the host waiting";
     ASSERT_TRUE(waitForWorkers()) << "the transfer was not stopped";
     host().loop().runPending();
     EXPECT_TRUE(owner_.deliveries.empty());
@@ -422,6 +436,7 @@ TEST_F(InternetGetTest, ReleaseWithTheDeliveryQueuedDeliversNothing)
         std::this_thread::sleep_for(5ms);
     }
     ASSERT_EQ(host().loop().pendingCount(), 1u);
+    EXPECT_EQ(host().loop().expectedCount(), 0u);
     owner_.live.erase(r);
     r->release();
     EXPECT_TRUE(waitForWorkers());

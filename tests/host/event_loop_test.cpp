@@ -159,6 +159,42 @@ TEST_F(EventLoopTest, RunOnceWaitsForWorkPostedLater)
     EXPECT_FALSE(loop().runOnce(10ms));
 }
 
+TEST_F(EventLoopTest, RunUntilSettledWaitsForExpectedWorkAndNothingElse)
+{
+    EXPECT_TRUE(loop().runUntilSettled(0ms)) << "nothing queued or expected";
+
+    // Expected work another thread posts later runs before the wait ends, and so does what it posts.
+    std::vector<int> ran;
+    loop().expect();
+    std::thread worker(
+        [&]
+        {
+            std::this_thread::sleep_for(50ms);
+            loop().post(
+                [&]
+                {
+                    ran.push_back(1);
+                    loop().post([&] { ran.push_back(2); });
+                });
+            loop().settle();
+        });
+    EXPECT_TRUE(loop().runUntilSettled(30s));
+    worker.join();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+
+    // Expected work that will never come settles without anything posted.
+    loop().expect();
+    std::thread cancelled([&] { loop().settle(); });
+    EXPECT_TRUE(loop().runUntilSettled(30s));
+    cancelled.join();
+
+    // Work never settled holds the wait to its time limit.
+    loop().expect();
+    EXPECT_FALSE(loop().runUntilSettled(20ms));
+    loop().settle();
+    EXPECT_EQ(loop().expectedCount(), 0u);
+}
+
 TEST_F(EventLoopTest, OffTheMainThreadTheLoopRunsNothing)
 {
     bool ran = false;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -284,7 +285,10 @@ TEST_F(Program, ConstrainAngleModeTurnsTheAxes)
     EXPECT_TRUE(sidesTrueTo(o.arts()[0], 30)) << readFileBytes(file("out.svg"));
     EXPECT_EQ(tagOf(o.arts()[0]), "0.52359878");
     EXPECT_NE(run.out.find("picked mode 1"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("applied angle 30"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("angle applied: 30 degrees, recorded in radians as the tag RARevovEzurivoz = "
+                           "\"0.52359878\" on the 1 treated path\n"),
+              std::string::npos)
+        << run.out;
 }
 
 TEST_F(Program, TheStoredModeIsKeptFromRunToRun)
@@ -312,9 +316,15 @@ TEST_F(Program, DumpAndComparePicture)
     EXPECT_EQ(json["paths"][0]["tags"][kTag]["value"], "0.00000000");
     EXPECT_EQ(json["paths"][0]["segments"][1]["anchor"], nlohmann::json::array({100.0, 1.5}));
     EXPECT_EQ(json["paths"][1]["treated"], false);
+    // The picture reads back as a drawing; its caption counts what the session did.
     Opened picture = reopen(file("compare.svg"));
-    // A background, each path before and after, and the treated path's two anchors.
-    EXPECT_EQ(picture.arts().size(), 7u);
+    EXPECT_FALSE(picture.arts().empty());
+    const std::string drawn = readFileBytes(file("compare.svg"));
+    for (const char* line :
+         {">2 paths, 1 treated<", ">2 of 2 anchors moved, the largest move 1.5 pt (path &quot;a&quot;)<"})
+    {
+        EXPECT_NE(drawn.find(line), std::string::npos) << line << "\n" << drawn;
+    }
 }
 
 TEST_F(Program, APathTooLongForTheHostIsRefusedByNameAndTheOthersTreated)
@@ -536,21 +546,134 @@ TEST_F(Program, AWrongCommandLineSaysSoWithStatusTwo)
         {{"square", "-o", "b.svg"}, "no drawing given"},
         {{"square", "a.svg", "-o", "b.svg", "--mode", "4"}, "--mode wants 0, 1, 2 or 3, not \"4\""},
         {{"square", "a.svg", "-o", "b.svg", "--constrain-angle", "inf"},
-         "--constrain-angle wants a number, not \"inf\""},
+         "--constrain-angle wants an angle from -360 to 360 degrees, not \"inf\""},
+        {{"square", "a.svg", "-o", "b.svg", "--constrain-angle", "nan"},
+         "--constrain-angle wants an angle from -360 to 360 degrees, not \"nan\""},
+        {{"square", "a.svg", "-o", "b.svg", "--constrain-angle", "1e9"},
+         "--constrain-angle wants an angle from -360 to 360 degrees, not \"1e9\""},
+        {{"square", "a.svg", "-o", "b.svg", "--constrain-angle", "-360.5"},
+         "--constrain-angle wants an angle from -360 to 360 degrees, not \"-360.5\""},
+        {{"square", "a.svg", "-o", "b.svg", "--constrain-angle", "1e-400"},
+         "--constrain-angle wants an angle from -360 to 360 degrees, not \"1e-400\""},
+        {{"square", "a.svg", "-o", "b.svg", "--constrain-angle", "30deg"},
+         "--constrain-angle wants an angle from -360 to 360 degrees, not \"30deg\""},
+        {{"square", "a.svg", "-o", "b.svg", "--mode", "01"}, "--mode wants 0, 1, 2 or 3, not \"01\""},
+        {{"square", "a.svg", "-o", "b.svg", "--mode", "-0"}, "--mode wants 0, 1, 2 or 3, not \"-0\""},
+        {{"square", "a.svg", "-o", "b.svg", "--compare", "./b.svg"},
+         "the compare picture and the output are the same file"},
+        {{"square", "a.svg", "-o", "b.svg", "--compare", "a.svg"},
+         "the compare picture would replace the drawing itself"},
         {{"square", "a.svg", "-o", "b.svg", "--select", "a,,b"},
          "--select wants all or ids separated by commas, not \"a,,b\""},
         {{"square", "a.svg", "-o", "b.svg", "--fast"}, "unknown option --fast"},
     };
-    for (const Case& c : cases)
+    for (Case& c : cases)
     {
         SCOPED_TRACE(c.message);
+        if (!c.args.empty())
+        {
+            c.args.insert(c.args.end(), {"--root", file("root").string()});
+        }
         Outcome run = host(c.args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, std::string("kestrin-host: ") + c.message + " (see kestrin-host --help)\n");
+        // Nothing refused reaches the host's preferences for later runs.
+        EXPECT_FALSE(fs::exists(file("root")));
     }
     Outcome help = host({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: kestrin-host square IN.svg -o OUT.svg", 0), 0u) << help.out;
+}
+
+TEST_F(Program, AnglesAtTheLimitsAreAccepted)
+{
+    for (const char* angle : {"360", "-360", "-0"})
+    {
+        SCOPED_TRACE(angle);
+        square(svg("<polygon points='0,0 100,3 102,80 1,78'/>"), {"--mode", "1", "--constrain-angle", angle});
+        Opened o = reopen(file("out.svg"));
+        ASSERT_EQ(o.arts().size(), 1u);
+        EXPECT_TRUE(sidesTrueTo(o.arts()[0], 0)) << readFileBytes(file("out.svg"));
+    }
+}
+
+// Each destination is checked before either is written: the drawing already there stays as it was
+// when the compare picture cannot be written, and the host never starts.
+TEST_F(Program, ADestinationThatCannotBeWrittenStopsTheRunBeforeAnythingIsReplaced)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path& dir)> prepare;
+        const char* output;
+        const char* compare;
+        const char* failing; // the destination named in the message
+        const char* reason;  // after it; {dir} stands for the case's folder
+    } cases[] = {
+        {"CompareInAMissingFolder", [](const fs::path&) {}, "out.svg", "missing/compare.svg",
+         "missing/compare.svg", "no folder {dir}/missing to write it in"},
+        {"OutputInAMissingFolder", [](const fs::path&) {}, "missing/out.svg", "compare.svg",
+         "missing/out.svg", "no folder {dir}/missing to write it in"},
+        {"CompareIsAFolder", [](const fs::path& dir) { fs::create_directory(dir / "compare.svg"); },
+         "out.svg", "compare.svg", "compare.svg", "is a folder"},
+        {"CompareIsReadOnly",
+         [](const fs::path& dir)
+         {
+             std::ofstream(dir / "compare.svg") << "kept";
+             fs::permissions(dir / "compare.svg", fs::perms::owner_read);
+         },
+         "out.svg", "compare.svg", "compare.svg", "is read-only"},
+        {"CompareThroughALinkToAMissingFolder",
+         [](const fs::path& dir) { fs::create_symlink(dir / "gone" / "c.svg", dir / "compare.svg"); },
+         "out.svg", "compare.svg", "compare.svg", "no folder {dir}/gone to write it in"},
+        {"CompareIsALinkToItself",
+         [](const fs::path& dir) { fs::create_symlink("compare.svg", dir / "compare.svg"); }, "out.svg",
+         "compare.svg", "compare.svg", "its links go round in a loop"},
+    };
+    write("in.svg", svg("<path d='M0 0 L100 3'/>"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = file(c.name);
+        fs::create_directory(dir);
+        c.prepare(dir);
+        std::ofstream(dir / "out.svg") << "the drawing before";
+        Outcome run = host({"square", file("in.svg").string(), "-o", (dir / c.output).string(), "--compare",
+                            (dir / c.compare).string(), "--root", file("root").string()});
+        EXPECT_EQ(run.status, 1);
+        std::string reason = c.reason;
+        if (const size_t at = reason.find("{dir}"); at != std::string::npos)
+        {
+            reason.replace(at, 5, fs::canonical(dir).string());
+        }
+        EXPECT_EQ(run.err, "kestrin-host: " + (dir / c.failing).string() + ": " + reason + "\n");
+        EXPECT_EQ(readFileBytes(dir / "out.svg"), "the drawing before");
+        EXPECT_FALSE(fs::exists(file("root"))) << "the host started";
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST_F(Program, WhatHappensIsPrintedInItsOrderAndTheAngleSaysWhatItIs)
+{
+    Outcome run = square(svg("<path d='M0 0 L100 3'/><path d='M0 50 L3 150'/>"),
+                         {"--mode", "0", "--compare", file("compare.svg").string()});
+    const std::vector<std::string> order = {
+        "clicked \"Go\"\n",
+        "saved " + file("out.svg").string() + "\n",
+        "wrote the compare picture " + file("compare.svg").string() + "\n",
+        "host quit\n",
+        "paths: 2, selected: 2, treated: 2, tagged: 2\n",
+        "angle applied: 0 degrees, recorded in radians as the tag RARevovEzurivoz = \"0.00000000\" on each "
+        "of the 2 treated paths\n",
+    };
+    size_t at = 0;
+    for (const std::string& line : order)
+    {
+        const size_t found = run.out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "\"" << line << "\" missing or out of order:\n" << run.out;
+        at = found + line.size();
+    }
+    EXPECT_EQ(at, run.out.size()) << run.out;
 }
 
 TEST_F(Program, DefaultRootIsAFolderOfTheUsersThatPersists)
@@ -583,5 +706,25 @@ TEST_F(Program, ScriptsRunSquaresAnExampleAsANewcomerWould)
     {
         EXPECT_EQ(tagOf(art), "0.00000000");
     }
+}
+
+// The README's selection example names ids its drawing has: run as written, it treats that many.
+TEST_F(Program, TheReadmesSelectionExampleSelectsWhatItNames)
+{
+    const std::string readme = readFileBytes(fs::path(KESTRIN_SOURCE_DIR) / "README.md");
+    const size_t select = readme.find(" --select ");
+    ASSERT_NE(select, std::string::npos) << "no selection example in the README";
+    const size_t start = readme.rfind("scripts/run ", select) + 12;
+    const std::string drawing = readme.substr(start, select - start);
+    const size_t listed = select + 10;
+    const std::string ids = readme.substr(listed, readme.find('`', listed) - listed);
+    SCOPED_TRACE(drawing + " --select " + ids);
+    Outcome run = host({"square", (fs::path(KESTRIN_SOURCE_DIR) / drawing).string(), "-o",
+                        file("out.svg").string(), "--root", file("root").string(), "--select", ids});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const size_t named = static_cast<size_t>(std::count(ids.begin(), ids.end(), ',') + 1);
+    EXPECT_NE(run.out.find(", selected: " + std::to_string(named) + ", treated: " + std::to_string(named)),
+              std::string::npos)
+        << run.out;
 }
 } // namespace

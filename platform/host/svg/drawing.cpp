@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <numeric>
 #include <set>
 #include <sstream>
@@ -369,14 +370,20 @@ std::unique_ptr<Drawing> Drawing::open(const std::filesystem::path& file, std::s
         error = name + ": cannot be read";
         return nullptr;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
+    // Read in one piece at the size the file has: a stream grown by doubling copies a large
+    // drawing several times over.
+    std::string bytes(static_cast<size_t>(info.st_size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    // A file that grew since it was measured is read to its end all the same.
+    in.clear(in.rdstate() & std::ios::badbit);
+    bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad())
     {
         error = name + ": cannot be read";
         return nullptr;
     }
-    return fromText(bytes.str(), name, error);
+    return fromText(bytes, name, error);
 }
 
 std::unique_ptr<Drawing> Drawing::fromText(const std::string& text, const std::string& name,

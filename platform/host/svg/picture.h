@@ -1,5 +1,4 @@
-// Views of an opened drawing for people and scripts: a picture of before and after, and the host
-// document as JSON.
+// The host document of an opened drawing as JSON, for scripts.
 #pragma once
 
 #include "platform/host/svg/drawing.h"
@@ -8,10 +7,6 @@
 
 namespace standin::svg
 {
-// An SVG picture: every placed path as it was read (thin, light) under the same path now (dark);
-// the paths the plug-in treated drawn in a colour of their own with their anchors marked.
-std::string comparePicture(const Drawing& drawing);
-
 // The placed paths as JSON: element, id, subpath, selection, segments, tags and dictionary entries,
 // with the elements left alone.
 std::string documentJson(const Drawing& drawing);

@@ -1,0 +1,198 @@
+// The kestrin-host program on a whole drawing, run as a person runs it (a process that starts the
+// host with the module, opens the drawing, squares it, saves it and quits), beside `xmllint --noout`
+// on the same file: the floor any program reading the drawing pays (a process, libxml2 mapped, the
+// file parsed). An icon and a drawing of more than 1 MB. Each turn runs both, the order turning
+// every turn; the ratio is the median of the turns' program over floor. The steady state runs under
+// a host folder that has seen the program before; the first run, under a new one, is apart.
+#include "tests/support/temp_dir.h"
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const fs::path kProgram = KESTRIN_HOST_PROGRAM;
+
+void appendNumber(std::string& out, double value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+// A 24 pt icon as icon sets draw them: a few short paths, lines and curves, a point or so off.
+std::string icon()
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\">\n"
+           "  <path d=\"M10 20.2v-6h4.1v6h5v-8.1h3L12 3 2 12.1h3v8z\"/>\n"
+           "  <path fill=\"none\" stroke=\"#000\" d=\"M3 3.2h18v2.9H3z\"/>\n"
+           "  <path d=\"M12 15.5c-1.9 0-3.5-1.6-3.5-3.5S10.1 8.5 12 8.5s3.5 1.6 3.5 3.5-1.6 3.5-3.5 "
+           "3.5z\"/>\n"
+           "  <rect x=\"4\" y=\"17\" width=\"16.2\" height=\"2\" rx=\"1\"/>\n"
+           "</svg>\n";
+}
+
+// Clip art of about 1.2 MB: shapes of twenty anchors with their own fill and stroke, sides a point
+// or two off the axes, every fourth side a curve.
+std::string drawing()
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000\" height=\"2000\">\n";
+    uint32_t seed = 12345;
+    auto jitter = [&seed]
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / 16777216.0 * 3.0 - 1.5;
+    };
+    for (int k = 0; text.size() < 1200 * 1000; ++k)
+    {
+        double x = (k % 50) * 40.0 + jitter();
+        double y = (k / 50 % 50) * 40.0 + jitter();
+        text += "  <path fill=\"#c8a27" + std::to_string(k % 10) +
+                "\" stroke=\"#222\" stroke-width=\"0.5\" d=\"M";
+        appendNumber(text += ' ', x);
+        appendNumber(text += ' ', y);
+        for (int i = 1; i < 20; ++i)
+        {
+            const bool horizontal = i % 2 == 1;
+            const double nx = x + (horizontal ? (i < 10 ? 3.0 : -3.0) + jitter() * 0.1 : jitter());
+            const double ny = y + (horizontal ? jitter() : (i < 10 ? 2.0 : -2.0));
+            if (i % 4 == 0)
+            {
+                text += " C";
+                appendNumber(text += ' ', x + 1);
+                appendNumber(text += ' ', y + 0.5);
+                appendNumber(text += ' ', nx - 1);
+                appendNumber(text += ' ', ny - 0.5);
+            }
+            else
+            {
+                text += " L";
+            }
+            appendNumber(text += ' ', nx);
+            appendNumber(text += ' ', ny);
+            x = nx;
+            y = ny;
+        }
+        text += " Z\"/>\n";
+    }
+    return text + "</svg>\n";
+}
+
+// Runs the command with its output discarded; its wall time in seconds, negative when it failed.
+double timed(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+    {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int status = 0;
+    const bool ran = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+                     waitpid(pid, &status, 0) == pid;
+    const auto end = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_destroy(&actions);
+    if (!ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    {
+        return -1.0;
+    }
+    return std::chrono::duration<double>(end - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+    {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
+}
+
+void run(benchmark::State& state, const std::string& text)
+{
+    testsupport::TempDir dir;
+    const fs::path input = dir.path() / "in.svg";
+    std::ofstream(input, std::ios::binary) << text;
+    auto program = [&](const fs::path& root)
+    {
+        return timed({kProgram.string(), "square", input.string(), "-o", (dir.path() / "out.svg").string(),
+                      "--root", root.string(), "--mode", "0"});
+    };
+    const std::vector<std::string> floorArgs = {"xmllint", "--noout", input.string()};
+
+    const double first = program(dir.path() / "root");
+    const double firstFloor = timed(floorArgs);
+    if (first < 0 || firstFloor < 0)
+    {
+        state.SkipWithError("kestrin-host or xmllint (Debian's libxml2-utils) failed");
+        return;
+    }
+    std::vector<double> programTimes;
+    std::vector<double> floorTimes;
+    std::vector<double> ratios;
+    for (auto _ : state)
+    {
+        const bool floorFirst = programTimes.size() % 2 == 1;
+        const double before = floorFirst ? timed(floorArgs) : 0.0;
+        const double took = program(dir.path() / "root");
+        const double floor = floorFirst ? before : timed(floorArgs);
+        if (took < 0 || floor < 0)
+        {
+            state.SkipWithError("a run failed");
+            return;
+        }
+        state.SetIterationTime(took);
+        programTimes.push_back(took);
+        floorTimes.push_back(floor);
+        ratios.push_back(took / floor);
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+    state.counters["program_ms"] = *std::min_element(programTimes.begin(), programTimes.end()) * 1e3;
+    state.counters["floor_ms"] = *std::min_element(floorTimes.begin(), floorTimes.end()) * 1e3;
+    state.counters["ratio"] = median(ratios);
+    state.counters["first_run_ms"] = first * 1e3;
+    state.counters["first_ratio"] = first / firstFloor;
+}
+
+void BM_Program_Icon(benchmark::State& state)
+{
+    run(state, icon());
+}
+
+void BM_Program_Drawing(benchmark::State& state)
+{
+    static const std::string text = drawing();
+    run(state, text);
+}
+} // namespace
+
+BENCHMARK(BM_Program_Icon)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_Program_Drawing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+BENCHMARK_MAIN();
