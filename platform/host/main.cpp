@@ -205,6 +205,21 @@ Options parse(int argc, char** argv)
     }
     return options;
 }
+// Shapes the drawing holds but does not draw by themselves, so that none was placed.
+std::string leftAsTheyAre(const standin::svg::Drawing& drawing)
+{
+    std::string out;
+    if (const size_t n = drawing.shapesInDefinitions(); n > 0)
+    {
+        out += "left as they are: " + std::to_string(n) +
+               " shapes in defs, symbol, clipPath, mask, pattern or marker (drawn only where used)\n";
+    }
+    if (const size_t n = drawing.shapesNotChosen(); n > 0)
+    {
+        out += "left as they are: " + std::to_string(n) + " shapes in the children a switch does not draw\n";
+    }
+    return out;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -262,6 +277,6 @@ int main(int argc, char** argv)
     {
         std::cout << "compare picture " << options.compare->string() << "\n";
     }
-    std::cout << summary << json;
+    std::cout << summary << leftAsTheyAre(*drawing) << json;
     return 0;
 }
