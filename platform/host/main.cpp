@@ -208,15 +208,16 @@ Options parse(int argc, char** argv)
 // Shapes the drawing holds but does not draw by themselves, so that none was placed.
 std::string leftAsTheyAre(const standin::svg::Drawing& drawing)
 {
+    auto shapes = [](size_t n) { return std::to_string(n) + (n == 1 ? " shape" : " shapes"); };
     std::string out;
     if (const size_t n = drawing.shapesInDefinitions(); n > 0)
     {
-        out += "left as they are: " + std::to_string(n) +
-               " shapes in defs, symbol, clipPath, mask, pattern or marker (drawn only where used)\n";
+        out += "left as they are: " + shapes(n) +
+               " in defs, symbol, clipPath, mask, pattern or marker (drawn only where used)\n";
     }
     if (const size_t n = drawing.shapesNotChosen(); n > 0)
     {
-        out += "left as they are: " + std::to_string(n) + " shapes in the children a switch does not draw\n";
+        out += "left as they are: " + shapes(n) + " in the children a switch does not draw\n";
     }
     return out;
 }
