@@ -1085,6 +1085,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"Compressed", gzipped(),
                 "in.svg: is compressed (gzip, as an .svgz drawing is); unpack it first, for instance with: "
                 "gunzip -c in.svg > unpacked.svg"},
+        BadCase{"AttributeOfMoreThanTenMegabytes",
+                svg("<image href='data:image/png;base64," + std::string(11'000'000, 'A') + "'/>"),
+                "in.svg: not readable XML: an attribute longer than the 10 MB this reader takes (line 1)"},
+        BadCase{"TextOfMoreThanTenMegabytes", svg("<desc>" + std::string(11'000'000, 'A') + "</desc>"),
+                "in.svg: not readable XML: a text longer than the 10 MB this reader takes (line 1)"},
         BadCase{"LoneAmpersand", svg("<text>Salt & pepper</text>"),
                 "in.svg: not readable XML: a & that begins no entity or character reference (a & by itself "
                 "is written &amp;) (line 1)"},

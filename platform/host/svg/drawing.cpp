@@ -130,15 +130,15 @@ std::string parserMessage(const xmlError& error)
     }
     if (startsWith("Huge input lookup"))
     {
-        return "a tag, attribute or text longer than 10 MB";
+        return "a tag, attribute or text longer than the 10 MB this reader takes";
     }
     if (startsWith("AttValue length too long"))
     {
-        return "an attribute longer than 10 MB";
+        return "an attribute longer than the 10 MB this reader takes";
     }
     if (startsWith("xmlSAX2Characters: huge text node"))
     {
-        return "a text longer than 10 MB";
+        return "a text longer than the 10 MB this reader takes";
     }
     if (startsWith("xmlParseEntityRef: no name"))
     {
