@@ -205,7 +205,8 @@ Options parse(int argc, char** argv)
     }
     return options;
 }
-// Shapes the drawing holds but does not draw by themselves, so that none was placed.
+
+// Shapes the drawing holds but does not draw by themselves: none of them was placed.
 std::string leftAsTheyAre(const standin::svg::Drawing& drawing)
 {
     auto shapes = [](size_t n) { return std::to_string(n) + (n == 1 ? " shape" : " shapes"); };
