@@ -219,6 +219,23 @@ Options parse(int argc, char** argv)
     }
     return options;
 }
+
+// Shapes the drawing holds but does not draw by themselves: none of them was placed.
+std::string leftAsTheyAre(const standin::svg::Drawing& drawing)
+{
+    auto shapes = [](size_t n) { return std::to_string(n) + (n == 1 ? " shape" : " shapes"); };
+    std::string out;
+    if (const size_t n = drawing.shapesInDefinitions(); n > 0)
+    {
+        out += "left as they are: " + shapes(n) +
+               " in defs, symbol, clipPath, mask, pattern or marker (drawn only where used)\n";
+    }
+    if (const size_t n = drawing.shapesNotChosen(); n > 0)
+    {
+        out += "left as they are: " + shapes(n) + " in the children a switch does not draw\n";
+    }
+    return out;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -295,6 +312,6 @@ int main(int argc, char** argv)
     const std::string json = options.dump ? standin::svg::documentJson(*drawing) : std::string();
     session.quit();
 
-    std::cout << session.transcript() << summary << json;
+    std::cout << session.transcript() << summary << leftAsTheyAre(*drawing) << json;
     return 0;
 }

@@ -391,6 +391,16 @@ TEST_P(RefusesBadInput, OneLineExitStatusOneAndNoOutput)
     EXPECT_FALSE(fs::exists(file("compare.svg")));
 }
 
+std::string nestedGroups(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+    {
+        text += "<g>";
+    }
+    return text;
+}
+
 std::function<std::string(const fs::path&)> withText(std::string text)
 {
     return [text](const fs::path& dir)
@@ -426,11 +436,31 @@ INSTANTIATE_TEST_SUITE_P(
                     "<!ENTITY i '&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;'>]>"
                     "<svg xmlns='http://www.w3.org/2000/svg'><path class='&i;' d='M0 0 L1 1'/></svg>"),
                 "not readable XML: Detected an entity reference loop (line 1)"},
-        BadCase{"Infinite", withText(svg("<path id='p' d='M0 0 L1e400 1'/>")),
-                "path \"p\": Invalid value of SVG attribute (or property) \"d\": \"M0 0 L1e400 1\""},
-        BadCase{"OverflowInTransform",
-                withText(svg("<path id='p' transform='scale(1e300)' d='M0 0 L1e300 1'/>")),
-                "path \"p\": a coordinate out of range after its transform"}));
+        BadCase{"NestedTooDeep",
+                withText(std::string("<svg xmlns='http://www.w3.org/2000/svg'>") + nestedGroups(300)),
+                "not readable XML: nested more than 256 levels deep (line 1)"}));
+
+TEST_F(Program, ABadElementIsNamedAndWhatIsNotDrawnCounted)
+{
+    Outcome run = square("<svg><switch><foreignObject requiredExtensions='urn:private'/><g>"
+                         "<path id='a' d='M0 0 L100 3'/></g><path d='M0 0 L1 1'/></switch>"
+                         "<defs><path d='M0 0 L1 1'/></defs><path id='bad' d='M0 0 L1e400 1'/></svg>");
+    const std::string prefix = "kestrin-host: " + file("in.svg").string() + ": ";
+    EXPECT_EQ(run.err,
+              prefix +
+                  "the svg root names no namespace (xmlns=\"http://www.w3.org/2000/svg\" is missing); "
+                  "read as SVG\n" +
+                  prefix + "path \"bad\": its d cannot be read: \"M0 0 L1e400 1\"; left as it is\n");
+    EXPECT_NE(run.out.find("paths: 1, selected: 1, treated: 1, tagged: 1\n"), std::string::npos) << run.out;
+    EXPECT_NE(
+        run.out.find("left as they are: 1 shape in defs, symbol, clipPath, mask, pattern or marker (drawn "
+                     "only where used)\nleft as they are: 1 shape in the children a switch does not draw\n"),
+        std::string::npos)
+        << run.out;
+    const std::string saved = readFileBytes(file("out.svg"));
+    EXPECT_NE(saved.find("<path id=\"bad\" d=\"M0 0 L1e400 1\"/>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<path id=\"a\" d=\"M 0 1.5 H 100\""), std::string::npos) << saved;
+}
 
 // ---- the saved file ------------------------------------------------------------------------------
 

@@ -202,6 +202,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "d='M0 0 L1 0'/>",
                  {"0,0 1,0"}}));
 
+INSTANTIATE_TEST_SUITE_P(
+    Arcs, Reads,
+    ::testing::Values(
+        ReadCase{"ZeroRadiiAreALine", "<path d='M 0 0 A 0 0 0 0 1 50 1 L 51 50'/>", {"0,0 50,1 51,50"}},
+        ReadCase{"ZeroRxIsALine", "<path d='M 0 0 A 0 10 0 0 1 50 1'/>", {"0,0 50,1"}},
+        ReadCase{"ZeroRyIsALine", "<path d='M 0 0 A 10 0 0 0 1 50 1'/>", {"0,0 50,1"}},
+        ReadCase{"RelativeZeroRadius", "<path d='m 10 10 a 0 0 0 0 1 5 0'/>", {"10,10 15,10"}},
+        ReadCase{"EndingWhereItStartsIsLeftOut", "<path d='M 0 0 A 10 10 0 0 1 0 0 L 5 5'/>", {"0,0 5,5"}},
+        ReadCase{"OnlyAnArcBackToTheStart", "<path d='M 0 0 A 10 10 0 0 1 0 0'/>", {"0,0"}},
+        ReadCase{"AfterACloseFromTheStart", "<path d='M 0 0 L 5 0 Z A 10 10 0 0 1 0 0'/>", {"0,0 5,0 z"}},
+        ReadCase{"AQuarterIsOneCubic",
+                 "<path d='M 10 0 A 10 10 0 0 1 0 10'/>",
+                 {"10,0>10,5.522847498 0,10<5.522847498,10"}}));
+
 TEST_F(SvgDrawing, ArcsBecomeCubicsOnTheirCircle)
 {
     struct Case
@@ -250,6 +264,288 @@ TEST_F(SvgDrawing, CirclesAndEllipsesAreClosedCurvesAroundTheirCentre)
             EXPECT_TRUE(seg.in.x != seg.p.x || seg.in.y != seg.p.y) << "every anchor has handles\n" << dump();
         }
     }
+}
+
+// Whatever the path data, reading it makes no more anchors than it has bytes: memory grows with the
+// file, never without bound (an arc with a zero radius once made anchors until memory ran out).
+TEST_F(SvgDrawing, NoPathDataMakesMoreAnchorsThanItHasBytes)
+{
+    const struct
+    {
+        const char* name;
+        const char* start;
+        const char* repeated; // many times over
+        const char* notice;   // null when the path is read
+    } cases[] = {
+        {"ZeroRadii", "M0 0", " A0 0 0 0 1 1 1", nullptr},
+        {"ZeroRadiusRepeatedImplicitly", "M0 0 A", " 0 10 0 0 1 1 1", nullptr},
+        {"BackToTheStart", "M0 0 A", " 10 10 0 0 1 0 0", nullptr},
+        {"WholeTurnsPacked", "M0 0 a", " 1 1 0 1 1 0 1 1 1 0 1 1 0 -1", nullptr},
+        {"FlagsWithoutSpaces", "M0 0 a", " 1 1 0 111 1", nullptr},
+        {"TinySteps", "M0 0 h", ".1", nullptr},
+        {"MovesOnly", "", "m0 0", nullptr},
+        {"ClosesOnly", "M0 0", "z", nullptr},
+        {"HugeRadii", "M0 0", " A1e308 1e308 0 1 1 1 1", nullptr},
+        {"RadiiOfNoCommonScale", "M0 0", " A1e308 1e-308 0 1 1 1 1", "an arc out of range; left as it is"},
+        {"HugeRotation", "M0 0", " A5 3 1e300 1 0 1 1", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string d = c.start;
+        for (int i = 0; i < 2000; ++i)
+        {
+            d += c.repeated;
+        }
+        Drawing& drawing = open(svg("<path id='p' d='" + d + "'/>"));
+        size_t anchors = 0;
+        for (const auto& shape : drawing.shapes())
+        {
+            for (const auto& subpath : shape.subpaths)
+            {
+                anchors += subpath.segments.size();
+            }
+        }
+        EXPECT_LE(anchors, d.size());
+        if (c.notice == nullptr)
+        {
+            EXPECT_EQ(drawing.shapes().size(), 1u) << testing::PrintToString(drawing.notices());
+        }
+        else
+        {
+            EXPECT_EQ(drawing.notices(), std::vector<std::string>{std::string("path \"p\": ") + c.notice});
+        }
+    }
+}
+
+// ---- switch, definitions and a root without its namespace -----------------------------------------
+
+struct ChoiceCase
+{
+    const char* name;
+    const char* body;
+    std::vector<const char*> paths; // one per art, in the path text of the test builder
+    size_t inDefinitions;
+    size_t notChosen;
+};
+
+std::ostream& operator<<(std::ostream& out, const ChoiceCase& c)
+{
+    return out << c.name;
+}
+
+class DrawsWhatSvgDraws : public SvgDrawing, public ::testing::WithParamInterface<ChoiceCase>
+{
+};
+
+TEST_P(DrawsWhatSvgDraws, AndCountsTheShapesLeft)
+{
+    Drawing& drawing = open(svg(GetParam().body));
+    ASSERT_EQ(arts().size(), GetParam().paths.size()) << dump();
+    for (size_t i = 0; i < arts().size(); ++i)
+    {
+        SCOPED_TRACE("art " + std::to_string(i));
+        EXPECT_TRUE(pathIs(arts()[i], GetParam().paths[i], 1e-9));
+    }
+    EXPECT_EQ(drawing.shapesInDefinitions(), GetParam().inDefinitions);
+    EXPECT_EQ(drawing.shapesNotChosen(), GetParam().notChosen);
+    EXPECT_TRUE(drawing.notices().empty()) << testing::PrintToString(drawing.notices());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switch, DrawsWhatSvgDraws,
+    ::testing::Values(
+        ChoiceCase{
+            "PrivateDataBesideTheArt",
+            "<switch><foreignObject requiredExtensions='http://ns.example.com/Private/1.0/' width='1' "
+            "height='1'><p:data xmlns:p='urn:private'/></foreignObject>"
+            "<g transform='translate(5 0)'><path d='M0 0 L1 0'/><rect width='1' height='1'/></g></switch>",
+            {"5,0 6,0", "5,0 6,0 6,1 5,1 z"},
+            0,
+            0},
+        ChoiceCase{
+            "FirstChildWhoseConditionsHold",
+            "<switch><path requiredExtensions='' d='M1 0 L1 1'/><path systemLanguage='x-none' d='M2 0 L2 1'/>"
+            "<path systemLanguage='' d='M3 0 L3 1'/><path d='M4 0 L4 1'/><path d='M5 0 L5 1'/></switch>",
+            {"4,0 4,1"},
+            0,
+            4},
+        ChoiceCase{"RequiredFeaturesAreNotConsulted",
+                   "<switch><path requiredFeatures='http://www.w3.org/TR/SVG11/feature#Shape' d='M1 0 L1 1'/>"
+                   "<path d='M2 0 L2 1'/></switch>",
+                   {"1,0 1,1"},
+                   0,
+                   1},
+        ChoiceCase{"TitlesAndOtherNamespacesAreNeverChosen",
+                   "<switch><title>Plan</title><x:shape xmlns:x='urn:x'/><path d='M1 0 L1 1'/></switch>",
+                   {"1,0 1,1"},
+                   0,
+                   0},
+        ChoiceCase{"NoChildHolds",
+                   "<switch><g requiredExtensions='urn:x'><path d='M1 0 L1 1'/><circle r='1'/></g></switch>"
+                   "<path d='M2 0 L2 1'/>",
+                   {"2,0 2,1"},
+                   0,
+                   2},
+        ChoiceCase{"TheSwitchsTransform",
+                   "<switch transform='scale(2)'><path d='M1 0 L1 1'/></switch>",
+                   {"2,0 2,2"},
+                   0,
+                   0},
+        ChoiceCase{
+            "NestedSwitches",
+            "<switch><switch><path requiredExtensions='urn:x' d='M1 0 L1 1'/><path d='M2 0 L2 1'/></switch>"
+            "<path d='M3 0 L3 1'/></switch>",
+            {"2,0 2,1"},
+            0,
+            2}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Definitions, DrawsWhatSvgDraws,
+    ::testing::Values(
+        ChoiceCase{"EachKindOfDefinition",
+                   "<defs><path d='M0 0 L1 1'/><g><rect width='1' height='1'/></g></defs>"
+                   "<symbol id='s'><circle r='1'/></symbol><clipPath id='c'><rect width='5' "
+                   "height='5'/></clipPath><mask id='m'><ellipse rx='1' ry='2'/></mask>"
+                   "<pattern id='p'><line x2='1'/></pattern><marker id='k'><polygon points='0,0 "
+                   "1,1'/></marker><path d='M0 0 L2 0'/>",
+                   {"0,0 2,0"},
+                   7,
+                   0},
+        ChoiceCase{"InsideAGroup",
+                   "<g><defs><path d='M0 0 L1 1'/></defs><path d='M0 0 L2 0'/></g>",
+                   {"0,0 2,0"},
+                   1,
+                   0},
+        ChoiceCase{"InASwitchsOtherChildCountedOnce",
+                   "<switch><g><path d='M0 0 L2 0'/></g><g><defs><path d='M0 0 L1 1'/></defs></g>"
+                   "</switch>",
+                   {"0,0 2,0"},
+                   0,
+                   1}));
+
+TEST_F(SvgDrawing, AnSvgRootInNoNamespaceIsReadAsSvgWithANotice)
+{
+    const std::string text =
+        "<svg width=\"10\"><g transform=\"translate(1 0)\"><path d=\"M0 0 L1 0\"/></g>"
+        "<switch><path requiredExtensions=\"urn:x\" d=\"M0 0 L1 1\"/>"
+        "<rect width=\"1\" height=\"2\"/></switch><defs><path d=\"M0 0 L1 1\"/></defs></svg>\n";
+    Drawing& drawing = open(text);
+    EXPECT_EQ(drawing.notices(),
+              std::vector<std::string>{"the svg root names no namespace "
+                                       "(xmlns=\"http://www.w3.org/2000/svg\" is missing); read as SVG"});
+    ASSERT_EQ(arts().size(), 2u) << dump();
+    EXPECT_TRUE(pathIs(arts()[0], "1,0 2,0"));
+    EXPECT_TRUE(pathIs(arts()[1], "0,0 1,0 1,2 0,2 z"));
+    EXPECT_EQ(drawing.shapesInDefinitions(), 1u);
+    EXPECT_EQ(drawing.shapesNotChosen(), 1u);
+    // Read as SVG, written as it came: no namespace is added.
+    EXPECT_EQ(saveAndReopen(), text);
+}
+
+// ---- one element in error ------------------------------------------------------------------------
+
+struct BadElementCase
+{
+    const char* name;
+    const char* element; // written as libxml2 writes it back
+    const char* notice;
+};
+
+std::ostream& operator<<(std::ostream& out, const BadElementCase& c)
+{
+    return out << c.name;
+}
+
+class LeavesABadElementAlone : public SvgDrawing, public ::testing::WithParamInterface<BadElementCase>
+{
+};
+
+// The element is named in a notice and written back exactly as it was; the rest is squared.
+TEST_P(LeavesABadElementAlone, AndSquaresTheRest)
+{
+    Drawing& drawing = open(svg(std::string(GetParam().element) + "<path id=\"fine\" d=\"M0 0 L10 1\"/>"));
+    EXPECT_EQ(drawing.notices(), std::vector<std::string>{GetParam().notice});
+    ASSERT_EQ(arts().size(), 1u) << dump();
+    EXPECT_TRUE(pathIs(arts()[0], "0,0 10,1"));
+    squaring::squareSelectedPaths(VerticalAndHorizontal);
+    const std::string saved = drawing.text();
+    EXPECT_NE(saved.find(GetParam().element), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<path id=\"fine\" d=\"M 0 0.5 H 10\""), std::string::npos) << saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PathData, LeavesABadElementAlone,
+    ::testing::Values(
+        BadElementCase{"NotANumber", "<path id=\"bad\" d=\"M0 0 L NaN 1\"/>",
+                       "path \"bad\": its d cannot be read: \"M0 0 L NaN 1\"; left as it is"},
+        BadElementCase{"Infinity", "<path id=\"bad\" d=\"M0 0 L inf 1\"/>",
+                       "path \"bad\": its d cannot be read: \"M0 0 L inf 1\"; left as it is"},
+        BadElementCase{"Overflowing", "<path id=\"bad\" d=\"M0 0 L1e400 1\"/>",
+                       "path \"bad\": its d cannot be read: \"M0 0 L1e400 1\"; left as it is"},
+        BadElementCase{"CommandWithoutItsNumbers", "<path id=\"bad\" d=\"M0 0 L10 0 L\"/>",
+                       "path \"bad\": its d cannot be read: \"M0 0 L10 0 L\"; left as it is"},
+        BadElementCase{"NegativeArcRadii", "<path id=\"bad\" d=\"M0 0 A-10 -10 0 0 1 20 0\"/>",
+                       "path \"bad\": its d cannot be read: \"M0 0 A-10 -10 0 0 1 20 0\"; left as it is"},
+        BadElementCase{"UnknownCommand", "<path d=\"M0 0 L1 1 X\"/>",
+                       "path on line 1: its d cannot be read: \"M0 0 L1 1 X\"; left as it is"},
+        BadElementCase{"OutOfRangeAfterItsTransform",
+                       "<path id=\"bad\" transform=\"scale(10)\" d=\"M0 0 L1e308 1\"/>",
+                       "path \"bad\": a coordinate out of range after its transform; left as it is"},
+        BadElementCase{
+            "BeyondTheCanvas", "<path id=\"bad\" d=\"M0 0 L200000 1\"/>",
+            "path \"bad\": a coordinate beyond the host's canvas (163830 points from the origin); left "
+            "as it is"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Transforms, LeavesABadElementAlone,
+    ::testing::Values(
+        BadElementCase{
+            "MatrixOfNotANumber", "<path id=\"bad\" transform=\"matrix(NaN 0 0 1 0 0)\" d=\"M0 0 L1 1\"/>",
+            "path \"bad\": its transform cannot be read: \"matrix(NaN 0 0 1 0 0)\"; left as it is"},
+        BadElementCase{"UnknownFunction", "<path id=\"bad\" transform=\"garbage(1)\" d=\"M0 0 L1 1\"/>",
+                       "path \"bad\": its transform cannot be read: \"garbage(1)\"; left as it is"},
+        BadElementCase{
+            "OverflowingTranslation",
+            "<path id=\"bad\" transform=\"matrix(1 0 0 1 1e400 0)\" d=\"M0 0 L1 1\"/>",
+            "path \"bad\": its transform cannot be read: \"matrix(1 0 0 1 1e400 0)\"; left as it is"},
+        BadElementCase{"OverflowingProduct",
+                       "<path id=\"bad\" transform=\"scale(1e300) scale(1e300)\" d=\"M0 0 L1 1\"/>",
+                       "path \"bad\": its transform is out of range; left as it is"},
+        BadElementCase{"SkewByARightAngle", "<path id=\"bad\" transform=\"skewX(90)\" d=\"M0 0 L1 0\"/>",
+                       "path \"bad\": its transform skews by a right angle; left as it is"},
+        BadElementCase{"SkewYByThreeRightAngles",
+                       "<path id=\"bad\" transform=\"skewY(-270)\" d=\"M0 0 L1 0\"/>",
+                       "path \"bad\": its transform skews by a right angle; left as it is"},
+        BadElementCase{"GroupWithItsContent",
+                       "<g id=\"bad\" transform=\"garbage(1)\"><path d=\"M0 0 L1 1\"/><rect width=\"1\" "
+                       "height=\"1\"/></g>",
+                       "g \"bad\": its transform cannot be read: \"garbage(1)\"; left as it is"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, LeavesABadElementAlone,
+    ::testing::Values(BadElementCase{"RectWithANegativeRx",
+                                     "<rect id=\"bad\" width=\"10\" height=\"5\" rx=\"-1\"/>",
+                                     "rect \"bad\": a negative rx; left as it is"},
+                      BadElementCase{"EllipseWithANegativeRy", "<ellipse id=\"bad\" rx=\"1\" ry=\"-2\"/>",
+                                     "ellipse \"bad\": a negative ry; left as it is"},
+                      BadElementCase{"NegativeWidth", "<rect id=\"bad\" width=\"-1\" height=\"1\"/>",
+                                     "rect \"bad\": a negative width; left as it is"},
+                      BadElementCase{"UnreadableLength", "<circle id=\"bad\" r=\"big\"/>",
+                                     "circle \"bad\": its r cannot be read: \"big\"; left as it is"}));
+
+TEST_F(SvgDrawing, NoticesComeInFileOrder)
+{
+    Drawing& drawing =
+        open(svg("<path id='a' d='M0 0 L'/><path d='M0 0 L1 0'/><svg id='b'/>"
+                 "<path id='c' transform='scale(0)' d='M0 0 L1 0'/><g id='d' transform='x'/>"));
+    EXPECT_EQ(drawing.notices(), (std::vector<std::string>{
+                                     "path \"a\": its d cannot be read: \"M0 0 L\"; left as it is",
+                                     "svg \"b\": a nested viewport; left as it is",
+                                     "path \"c\": its transform cannot be inverted; left as it is",
+                                     "g \"d\": its transform cannot be read: \"x\"; left as it is",
+                                 }));
+    EXPECT_EQ(arts().size(), 1u);
 }
 
 // ---- writing back ---------------------------------------------------------------------------------
@@ -622,6 +918,53 @@ TEST(PathData, AStraightSideAlongAnAxisGivesOnlyTheCoordinateItChanges)
     }
 }
 
+// Written, read and written again: the same anchors and handles to the bit, and the same text.
+TEST(PathData, ReadingWhatWasWrittenGivesBackEveryAnchorAndHandle)
+{
+    using standin_api::DocSegment;
+    const struct
+    {
+        const char* name;
+        const char* path; // in the path text of the test builder
+    } cases[] = {
+        {"LastAnchorOnTheFirst", "0,0 10,0 10,10 0,0 z"},
+        {"LastAnchorAHairFromTheFirst", "0,0 10,0 10,10 1e-12,0 z"},
+        {"LastAnchorOnTheFirstAfterACurve", "0,0 10,0>10,5 0,0<5,5 z"},
+        {"CurvedClosingSideFromAnAnchorOnTheFirst", "0,0<-5,-5 10,0 0,0>-5,5 z"},
+        {"TwoAnchorsOnePoint", "3,4 3,4 z"},
+        {"ZeroLengthSides", "1,1 1,1 5,1 5,1 5,7"},
+        {"AlongTheAxes", "0,0 10,0 10,10 0,10 z"},
+        {"Curves", "0,0>0,5 10,0<10,5>10,-5~ 20,0<20,-5 z"},
+        {"OneAnchorLoop", "0,0<-5,5>5,5 z"},
+        {"MinusZero", "-0,0 10,-0 10,10 -0,-0 z"},
+        {"MinusZeroHandle", "0,0>-0,0 5,0<5,-0 9,0"},
+        {"MinusZeroOnTheFirst", "0,0 10,0 10,10 -0,-0 z"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const testsupport::ParsedPath path = testsupport::parsePath(c.path);
+        const std::string d = standin::svg::pathData({standin::svg::Subpath{path.segments, path.closed}});
+        std::string error;
+        const auto drawing = Drawing::fromText(svg("<path d='" + d + "'/>"), "d.svg", error);
+        ASSERT_TRUE(drawing) << error;
+        ASSERT_EQ(drawing->shapes().size(), 1u) << d;
+        ASSERT_EQ(drawing->shapes()[0].subpaths.size(), 1u) << d;
+        const standin::svg::Subpath& back = drawing->shapes()[0].subpaths[0];
+        EXPECT_EQ(back.closed, path.closed) << d;
+        ASSERT_EQ(back.segments.size(), path.segments.size()) << d;
+        for (size_t i = 0; i < back.segments.size(); ++i)
+        {
+            const DocSegment& b = back.segments[i];
+            const DocSegment& w = path.segments[i];
+            EXPECT_TRUE(sameBits(b.p.x, w.p.x) && sameBits(b.p.y, w.p.y) && sameBits(b.in.x, w.in.x) &&
+                        sameBits(b.in.y, w.in.y) && sameBits(b.out.x, w.out.x) && sameBits(b.out.y, w.out.y))
+                << "anchor " << i << " of " << d;
+        }
+        EXPECT_EQ(standin::svg::pathData({back}), d);
+    }
+}
+
 // ---- the plug-in's command on a drawing --------------------------------------------------------
 
 TEST_F(SvgDrawing, SquaredTaggedSavedAndReopened)
@@ -914,6 +1257,32 @@ std::string bomb()
     return text + "]><svg xmlns='http://www.w3.org/2000/svg'><path class='&a9;' d='M0 0 L1 1'/></svg>";
 }
 
+// Groups nested `depth` deep.
+std::string nested(int depth)
+{
+    std::string text = "<svg xmlns='http://www.w3.org/2000/svg'>";
+    for (int i = 0; i < depth; ++i)
+    {
+        text += "<g>";
+    }
+    for (int i = 0; i < depth; ++i)
+    {
+        text += "</g>";
+    }
+    return text + "</svg>";
+}
+
+// <svg xmlns='http://www.w3.org/2000/svg'/> compressed by gzip, as an .svgz file holds it.
+std::string gzipped()
+{
+    static const unsigned char bytes[] = {
+        0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0xb3, 0x29, 0x2e, 0x4b, 0x57,
+        0xa8, 0xc8, 0xcd, 0xc9, 0x2b, 0xb6, 0x55, 0xcf, 0x28, 0x29, 0x29, 0xb0, 0xd2, 0xd7, 0x2f,
+        0x2f, 0x2f, 0xd7, 0x2b, 0x37, 0xd6, 0xcb, 0x2f, 0x4a, 0xd7, 0x37, 0x32, 0x30, 0x30, 0xd0,
+        0x07, 0xaa, 0x50, 0xd7, 0xb7, 0x03, 0x00, 0x07, 0x5a, 0xb9, 0x58, 0x29, 0x00, 0x00, 0x00};
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, RefusesBadInput,
     ::testing::Values(
@@ -925,32 +1294,32 @@ INSTANTIATE_TEST_SUITE_P(
                 "in.svg: not readable XML: Premature end of data in tag svg line 1 (line 1)"},
         BadCase{"NotSvg", "<html><body/></html>",
                 "in.svg: not an SVG drawing (the root is not an svg element in the SVG namespace)"},
-        BadCase{"SvgWithoutItsNamespace", "<svg><path d='M0 0 L1 1'/></svg>",
-                "in.svg: not an SVG drawing (the root is not an svg element in the SVG namespace)"},
         BadCase{"EntityBomb", bomb(), "in.svg: not readable XML: Detected an entity reference loop (line 1)"},
         BadCase{
             "ExternalEntity",
             "<!DOCTYPE svg [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><svg xmlns='http://www.w3.org/2000/svg'>"
             "<path class='&e;' d='M0 0 L1 1'/></svg>",
             "in.svg: not readable XML: Attribute references external entity 'e' (line 1)"},
-        BadCase{"OverflowingNumber", svg("<path id='p' d='M0 0 L1e999 1'/>"),
-                "in.svg: path \"p\": Invalid value of SVG attribute (or property) \"d\": \"M0 0 L1e999 1\""},
-        BadCase{
-            "NotANumber", svg("<path d='M0 0 L nan 1'/>"),
-            "in.svg: path on line 1: Invalid value of SVG attribute (or property) \"d\": \"M0 0 L nan 1\""},
-        BadCase{"InfiniteTransform", svg("<path id='p' transform='scale(1e999)' d='M0 0 L1 1'/>"),
-                "in.svg: path \"p\": Invalid value of SVG attribute (or property) \"transform\": "
-                "\"scale(1e999)\""},
-        BadCase{"OverflowAfterTransform", svg("<path id='p' transform='scale(10)' d='M0 0 L1e308 1'/>"),
-                "in.svg: path \"p\": a coordinate out of range after its transform"},
-        BadCase{"BeyondTheCanvas", svg("<path id='p' d='M0 0 L200000 1'/>"),
-                "in.svg: path \"p\": a coordinate beyond the host's canvas (163830 points from the origin)"},
-        BadCase{"BrokenPathData", svg("<path id='p' d='M0 0 L1 1 X'/>"),
-                "in.svg: path \"p\": Invalid value of SVG attribute (or property) \"d\": \"M0 0 L1 1 X\""},
-        BadCase{"NegativeWidth", svg("<rect id='r' width='-1' height='1'/>"),
-                "in.svg: rect \"r\": Negative value of attribute \"width\""},
         BadCase{"UnreadableArtData", svg("<path id='p' data-kestrin='{' d='M0 0 L1 1'/>"),
-                "in.svg: path \"p\": its data-kestrin attribute is not readable"}));
+                "in.svg: path \"p\": its data-kestrin attribute is not readable"},
+        BadCase{"SvgInAnotherNamespace", "<svg xmlns='urn:not-svg'><path d='M0 0 L1 1'/></svg>",
+                "in.svg: not an SVG drawing (the root is not an svg element in the SVG namespace)"},
+        BadCase{"NestedTooDeep", nested(300),
+                "in.svg: not readable XML: nested more than 256 levels deep (line 1)"},
+        BadCase{"Compressed", gzipped(),
+                "in.svg: is compressed (gzip, as an .svgz drawing is); unpack it first, for instance with: "
+                "gunzip -c in.svg > unpacked.svg"},
+        BadCase{"AttributeOfMoreThanTenMegabytes",
+                svg("<image href='data:image/png;base64," + std::string(11'000'000, 'A') + "'/>"),
+                "in.svg: not readable XML: an attribute longer than the 10 MB this reader takes (line 1)"},
+        BadCase{"TextOfMoreThanTenMegabytes", svg("<desc>" + std::string(11'000'000, 'A') + "</desc>"),
+                "in.svg: not readable XML: a text longer than the 10 MB this reader takes (line 1)"},
+        BadCase{"LoneAmpersand", svg("<text>Salt & pepper</text>"),
+                "in.svg: not readable XML: a & that begins no entity or character reference (a & by itself "
+                "is written &amp;) (line 1)"},
+        BadCase{
+            "ForbiddenCharacter", svg("<text>&#0;</text>"),
+            "in.svg: not readable XML: a character reference to a character XML does not allow (line 1)"}));
 
 class BadFiles : public ::testing::Test
 {
@@ -980,6 +1349,18 @@ TEST_F(BadFiles, MissingEmptyAFolderOrUnreadable)
         EXPECT_FALSE(Drawing::open(locked, error));
         EXPECT_EQ(error, locked.string() + ": cannot be read");
     }
+}
+
+TEST_F(BadFiles, ACompressedDrawingIsNamedWithHowToUnpackIt)
+{
+    const auto packed = dir_.path() / "icon.svgz";
+    std::ofstream(packed, std::ios::binary) << gzipped();
+    std::string error;
+    EXPECT_FALSE(Drawing::open(packed, error));
+    EXPECT_EQ(error, packed.string() +
+                         ": is compressed (gzip, as an .svgz drawing is); unpack it first, for "
+                         "instance with: gunzip -c " +
+                         packed.string() + " > " + (dir_.path() / "icon.svg").string());
 }
 
 TEST_F(BadFiles, AFailedWriteLeavesNoFileBehind)

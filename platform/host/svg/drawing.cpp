@@ -1,6 +1,8 @@
 #include "platform/host/svg/drawing.h"
 
 #include "platform/host/svg/art_data.h"
+#include "platform/host/svg/closing.h"
+#include "platform/host/svg/conditions.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -94,6 +97,56 @@ DocSegment mapped(const Matrix& m, const DocSegment& s)
     return DocSegment{m.apply(s.p), m.apply(s.in), m.apply(s.out), s.corner};
 }
 
+// libxml2's message in the program's own words where it speaks to libxml2's users (its options,
+// its functions' names) rather than to the person who made the drawing.
+std::string parserMessage(const xmlError& error)
+{
+    std::string text = error.message != nullptr ? error.message : "unreadable XML";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+    {
+        text.pop_back();
+    }
+    auto startsWith = [&text](const char* prefix) { return text.rfind(prefix, 0) == 0; };
+    if (startsWith("Excessive depth in document"))
+    {
+        return "nested more than " + std::to_string(error.int1) + " levels deep";
+    }
+    if (startsWith("xmlParseElementChildrenContentDecl"))
+    {
+        return "an element declaration in the DTD nested too deep";
+    }
+    if (startsWith("Huge input lookup"))
+    {
+        return "a tag, attribute or text longer than the 10 MB this reader takes";
+    }
+    if (startsWith("AttValue length too long"))
+    {
+        return "an attribute longer than the 10 MB this reader takes";
+    }
+    if (startsWith("xmlSAX2Characters: huge text node"))
+    {
+        return "a text longer than the 10 MB this reader takes";
+    }
+    if (startsWith("xmlParseEntityRef: no name"))
+    {
+        return "a & that begins no entity or character reference (a & by itself is written &amp;)";
+    }
+    if (startsWith("xmlParseCharRef: invalid xmlChar value"))
+    {
+        return "a character reference to a character XML does not allow";
+    }
+    // "xmlParseStartTag: invalid element name": the function's name says nothing to a reader.
+    if (startsWith("xml") && text.size() > 3 && std::isupper(static_cast<unsigned char>(text[3])) != 0)
+    {
+        const size_t colon = text.find(':');
+        if (colon != std::string::npos && text.find(' ') >= colon - 1)
+        {
+            text.erase(0, text.find_first_not_of(' ', colon + 1));
+        }
+    }
+    return text;
+}
+
 // The first parser message, kept instead of libxml2's own printing.
 void keepFirstError(void* userData, xmlErrorPtr error)
 {
@@ -102,12 +155,13 @@ void keepFirstError(void* userData, xmlErrorPtr error)
     {
         return;
     }
-    std::string text = error->message != nullptr ? error->message : "unreadable XML";
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-    {
-        text.pop_back();
-    }
-    *message = text + " (line " + std::to_string(error->line) + ")";
+    *message = parserMessage(*error) + " (line " + std::to_string(error->line) + ")";
+}
+
+// A gzip stream begins with these two bytes: a compressed drawing (.svgz).
+bool compressed(const std::string& text)
+{
+    return text.size() >= 2 && text[0] == '\x1f' && text[1] == '\x8b';
 }
 
 // The text handed to the parser a piece at a time. Given whole, libxml2 refuses any drawing over
@@ -203,16 +257,18 @@ char* command(char* at, char letter)
     return at;
 }
 
-bool straight(const DocSegment& from, const DocSegment& to)
-{
-    return from.out.x == from.p.x && from.out.y == from.p.y && to.in.x == to.p.x && to.in.y == to.p.y;
-}
-
 // Equal to the bit, so that the coordinate a side leaves out reads back as the very same double
 // (0 and -0 differ).
 bool sameBits(double a, double b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A side is written straight only when its handles read back as the very doubles they are.
+bool straight(const DocSegment& from, const DocSegment& to)
+{
+    return sameBits(from.out.x, from.p.x) && sameBits(from.out.y, from.p.y) && sameBits(to.in.x, to.p.x) &&
+           sameBits(to.in.y, to.p.y);
 }
 
 // A straight side along an axis of the element's own frame gives only the coordinate it changes:
@@ -410,6 +466,15 @@ bool Drawing::read(const std::string& text, const std::string& name, std::string
         error = name + ": is too large";
         return false;
     }
+    if (compressed(text))
+    {
+        const bool svgz = name.size() > 5 && name.compare(name.size() - 5, 5, ".svgz") == 0;
+        error =
+            name +
+            ": is compressed (gzip, as an .svgz drawing is); unpack it first, for instance with: gunzip -c " +
+            name + " > " + (svgz ? name.substr(0, name.size() - 1) : std::string("unpacked.svg"));
+        return false;
+    }
     // No network, no external DTD or entity, entities left as references, the parser's limits on.
     std::string parseError;
     xmlSetStructuredErrorFunc(&parseError, &keepFirstError);
@@ -430,19 +495,27 @@ bool Drawing::read(const std::string& text, const std::string& name, std::string
     }
     hadDeclaration_ = text.compare(text.find_first_not_of(" \t\r\n\xEF\xBB\xBF"), 5, "<?xml") == 0;
     xmlNode* root = xmlDocGetRootElement(doc_.get());
-    if (root == nullptr || elementName(root) != "svg" || root->ns == nullptr ||
-        std::string(reinterpret_cast<const char*>(root->ns->href)) != kSvgNamespace)
+    if (root == nullptr || elementName(root) != "svg" ||
+        (root->ns != nullptr && std::string(reinterpret_cast<const char*>(root->ns->href)) != kSvgNamespace))
     {
         error = name + ": not an SVG drawing (the root is not an svg element in the SVG namespace)";
         return false;
     }
+    if (root->ns == nullptr)
+    {
+        // Other readers draw such a file; most often a program wrote it without its namespace.
+        notices_.push_back(std::string("the svg root names no namespace (xmlns=\"") + kSvgNamespace +
+                           "\" is missing); read as SVG");
+    }
 
-    GeometryRead geometry = readGeometry(root);
+    GeometryRead geometry = readGeometry(root, userLanguages());
     if (!geometry.error.empty())
     {
         error = name + ": " + describe(geometry.errorNode) + ": " + geometry.error;
         return false;
     }
+    shapesInDefinitions_ = geometry.shapesInDefinitions;
+    shapesNotChosen_ = geometry.shapesNotChosen;
     shapes_.reserve(geometry.shapes.size());
     for (const ShapeGeometry& read : geometry.shapes)
     {
@@ -460,57 +533,31 @@ bool Drawing::read(const std::string& text, const std::string& name, std::string
         }
     }
     geometry.shapes.clear();
-    for (xmlNode* skipped : geometry.skipped)
-    {
-        notices_.push_back(describe(skipped) + ": a nested viewport; left as it is");
-    }
 
+    auto left = geometry.left.begin();
     placeable_.resize(shapes_.size());
-    for (size_t i = 0; i < shapes_.size(); ++i)
+    for (size_t i = 0; i <= shapes_.size(); ++i)
     {
+        // Elements left while reading, each where it stands in the file.
+        for (; left != geometry.left.end() && left->shapesBefore == i; ++left)
+        {
+            notices_.push_back(describe(left->node) + ": " + left->reason + "; left as it is");
+        }
+        if (i == shapes_.size())
+        {
+            break;
+        }
         Shape& shape = shapes_[i];
         placeable_[i].assign(shape.subpaths.size(), true);
-        for (const Subpath& s : shape.subpaths)
+        if (const std::string why = unplaceable(shape); !why.empty())
         {
-            if (!allFinite(s.segments))
-            {
-                error = name + ": " + describe(shape.node) + ": a number that is not finite or out of range";
-                return false;
-            }
-        }
-        Matrix inverse;
-        if (!shape.toDocument.isFinite())
-        {
-            error = name + ": " + describe(shape.node) + ": a transform that is not finite or out of range";
-            return false;
-        }
-        if (!shape.toDocument.inverse(inverse))
-        {
-            notices_.push_back(describe(shape.node) + ": its transform cannot be inverted; left as it is");
+            notices_.push_back(describe(shape.node) + ": " + why + "; left as it is");
             placeable_[i].assign(shape.subpaths.size(), false);
             continue;
         }
         for (size_t k = 0; k < shape.subpaths.size(); ++k)
         {
             const Subpath& s = shape.subpaths[k];
-            for (const DocSegment& segment : s.segments)
-            {
-                const DocSegment inDocument = mapped(shape.toDocument, segment);
-                if (!finite(inDocument))
-                {
-                    error = name + ": " + describe(shape.node) +
-                            ": a coordinate out of range after its transform";
-                    return false;
-                }
-                // The host holds no art beyond its canvas; refused here rather than by the host.
-                if (!onCanvas(inDocument.p) || !onCanvas(inDocument.in) || !onCanvas(inDocument.out))
-                {
-                    error = name + ": " + describe(shape.node) + ": a coordinate beyond the host's canvas (" +
-                            std::to_string(static_cast<long>(standin_api::kDocCanvasLimit)) +
-                            " points from the origin)";
-                    return false;
-                }
-            }
             if (s.segments.size() > kMaxAnchors)
             {
                 notices_.push_back(
@@ -533,6 +580,42 @@ bool Drawing::read(const std::string& text, const std::string& name, std::string
         }
     }
     return true;
+}
+
+std::string Drawing::unplaceable(const Shape& shape)
+{
+    Matrix inverse;
+    if (!shape.toDocument.isFinite())
+    {
+        return "its transform is out of range";
+    }
+    if (!shape.toDocument.inverse(inverse))
+    {
+        return "its transform cannot be inverted";
+    }
+    for (const Subpath& s : shape.subpaths)
+    {
+        if (!allFinite(s.segments))
+        {
+            return "a number that is not finite or out of range";
+        }
+        for (const DocSegment& segment : s.segments)
+        {
+            const DocSegment inDocument = mapped(shape.toDocument, segment);
+            if (!finite(inDocument))
+            {
+                return "a coordinate out of range after its transform";
+            }
+            // The host holds no art beyond its canvas; left here rather than refused by the host.
+            if (!onCanvas(inDocument.p) || !onCanvas(inDocument.in) || !onCanvas(inDocument.out))
+            {
+                return "a coordinate beyond the host's canvas (" +
+                       std::to_string(static_cast<long>(standin_api::kDocCanvasLimit)) +
+                       " points from the origin)";
+            }
+        }
+    }
+    return {};
 }
 
 bool Drawing::placeInto(Document& document, const std::vector<std::string>& ids, std::string& error)
@@ -768,10 +851,15 @@ std::string pathData(const std::vector<Subpath>& subpaths)
         }
         if (s.closed)
         {
-            // A curved closing side is drawn out to the start; a straight one is the close itself.
-            if (s.segments.size() > 1 && !straight(s.segments.back(), s.segments.front()))
+            // A curved closing side is drawn out to the start; a straight one is the close itself,
+            // unless the last anchor lies on the start: a reader takes a side ending there for the
+            // closing side, so that one is drawn out too, and the anchor stays an anchor.
+            const DocSegment& last = s.segments.back();
+            const DocSegment& first = s.segments.front();
+            if (!straight(last, first) ||
+                (s.segments.size() > 1 && closesOnStart(last.p.x, last.p.y, first.p.x, first.p.y)))
             {
-                appendSide(out, s.segments.back(), s.segments.front());
+                appendSide(out, last, first);
             }
             out += " Z";
         }

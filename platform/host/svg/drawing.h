@@ -70,6 +70,10 @@ public:
     // One line for each element or subpath left as it is (and why), in file order.
     const std::vector<std::string>& notices() const { return notices_; }
     const std::vector<Placed>& placed() const { return placed_; }
+    // Shapes not drawn by themselves (in defs, symbol, clipPath, mask, pattern or marker), and shapes
+    // in the children a switch does not draw: left as they are, not placed.
+    size_t shapesInDefinitions() const { return shapesInDefinitions_; }
+    size_t shapesNotChosen() const { return shapesNotChosen_; }
     const std::vector<Shape>& shapes() const { return shapes_; }
     // How messages name an element: its tag with its id, or with its line.
     static std::string describe(const xmlNode* node);
@@ -90,6 +94,8 @@ public:
 private:
     Drawing() = default;
     bool read(const std::string& text, const std::string& name, std::string& error);
+    // Why a shape read from the file cannot become art (empty when it can).
+    static std::string unplaceable(const Shape& shape);
     void writeBack();
 
     struct XmlDocDeleter
@@ -106,6 +112,8 @@ private:
     std::vector<std::vector<bool>> placeable_;
     std::vector<Placed> placed_;
     std::vector<std::string> notices_;
+    size_t shapesInDefinitions_ = 0;
+    size_t shapesNotChosen_ = 0;
 };
 
 // Path data for subpaths, numbers written as the shortest text that reads back to the same double.

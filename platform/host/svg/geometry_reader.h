@@ -40,18 +40,34 @@ struct ShapeGeometry
     std::vector<ReadSubpath> subpaths;
 };
 
+// An element read but not placed, and why (a few words for a notice).
+struct LeftElement
+{
+    xmlNode* node = nullptr;
+    std::string reason;
+    // How many shapes were read before it: where its notice goes among theirs, in file order.
+    size_t shapesBefore = 0;
+};
+
 struct GeometryRead
 {
     std::vector<ShapeGeometry> shapes;
-    // Elements whose content is not read (a nested viewport), for the notices.
-    std::vector<xmlNode*> skipped;
+    // Elements left as they are: a nested viewport, or an element (with its content) that cannot
+    // be read; the rest of the drawing is read all the same.
+    std::vector<LeftElement> left;
+    // Shapes not drawn by themselves: inside defs, symbol, clipPath, mask, pattern or marker.
+    size_t shapesInDefinitions = 0;
+    // Shapes in the children of a switch that it does not draw.
+    size_t shapesNotChosen = 0;
     // Empty when the drawing was read; otherwise why not, in a few words.
     std::string error;
     xmlNode* errorNode = nullptr;
 };
 
 // Reads every path, rect, circle, ellipse, line, polyline and polygon under the root svg element
-// (through g and a; defs, symbols, clip paths, text and nested svg elements are not drawn art).
-// Arcs and quadratic curves arrive as cubics; subpaths are in the element's own coordinates.
-GeometryRead readGeometry(xmlNode* root);
+// (through g, a and the chosen child of each switch; definitions, text and nested svg elements are
+// not drawn art). Arcs and quadratic curves arrive as cubics; subpaths are in the element's own
+// coordinates. `languages` are the user's, for systemLanguage. A root in no namespace has its
+// elements in no namespace read as SVG's.
+GeometryRead readGeometry(xmlNode* root, const std::vector<std::string>& languages);
 } // namespace standin::svg
