@@ -1,12 +1,12 @@
 // kestrin-host: the stand-in host as a program. It runs one session of the host on a drawing with
 // the plug-ins of its Plug-ins folder loaded, and drives them only as a person would: menus, the
 // panel, its popup and its buttons.
-#include "platform/host/destinations.h"
 #include "platform/host/host.h"
 #include "platform/host/square_session.h"
 #include "platform/host/svg/compare_picture.h"
 #include "platform/host/svg/drawing.h"
 #include "platform/host/svg/picture.h"
+#include "platform/host/svg/write_replacing.h"
 
 #include <charconv>
 #include <cmath>
@@ -22,6 +22,24 @@
 namespace
 {
 namespace fs = std::filesystem;
+
+// Whether the two names lead to the same file (through links), whether it exists or not.
+bool sameFile(const fs::path& a, const fs::path& b)
+{
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec))
+    {
+        return fs::equivalent(a, b, ec);
+    }
+    auto resolved = [](const fs::path& p)
+    {
+        std::error_code ec;
+        const fs::path target = standin::svg::followLinks(fs::absolute(p, ec));
+        const fs::path canonical = fs::weakly_canonical(target, ec);
+        return ec ? target : canonical;
+    };
+    return resolved(a) == resolved(b);
+}
 
 constexpr const char* kUsage =
     "usage: kestrin-host square IN.svg -o OUT.svg [options]\n"
@@ -205,11 +223,11 @@ Options parse(int argc, char** argv)
     {
         usageError("no output given (-o OUT.svg)");
     }
-    if (options.compare && standin::sameFile(*options.compare, options.output))
+    if (options.compare && sameFile(*options.compare, options.output))
     {
         usageError("the compare picture and the output are the same file");
     }
-    if (options.compare && standin::sameFile(*options.compare, options.input))
+    if (options.compare && sameFile(*options.compare, options.input))
     {
         usageError("the compare picture would replace the drawing itself");
     }
@@ -262,7 +280,7 @@ int main(int argc, char** argv)
     // not come after a drawing already replaced.
     for (const fs::path* destination : {&options.output, options.compare ? &*options.compare : nullptr})
     {
-        if (destination != nullptr && !standin::canWrite(*destination, error))
+        if (destination != nullptr && !standin::svg::canReplace(*destination, error))
         {
             fail(error);
         }

@@ -458,8 +458,8 @@ TEST_F(Program, ABadElementIsNamedAndWhatIsNotDrawnCounted)
         std::string::npos)
         << run.out;
     const std::string saved = readFileBytes(file("out.svg"));
-    EXPECT_NE(saved.find("<path id=\"bad\" d=\"M0 0 L1e400 1\"/>"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("<path id=\"a\" d=\"M 0 1.5 H 100\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<path id='bad' d='M0 0 L1e400 1'/>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<path id='a' d='M 0 1.5 H 100'"), std::string::npos) << saved;
 }
 
 // ---- the saved file ------------------------------------------------------------------------------
@@ -652,13 +652,13 @@ TEST_F(Program, ADestinationThatCannotBeWrittenStopsTheRunBeforeAnythingIsReplac
              std::ofstream(dir / "compare.svg") << "kept";
              fs::permissions(dir / "compare.svg", fs::perms::owner_read);
          },
-         "out.svg", "compare.svg", "compare.svg", "is read-only"},
+         "out.svg", "compare.svg", "compare.svg", "is read-only; not replaced"},
         {"CompareThroughALinkToAMissingFolder",
          [](const fs::path& dir) { fs::create_symlink(dir / "gone" / "c.svg", dir / "compare.svg"); },
          "out.svg", "compare.svg", "compare.svg", "no folder {dir}/gone to write it in"},
         {"CompareIsALinkToItself",
          [](const fs::path& dir) { fs::create_symlink("compare.svg", dir / "compare.svg"); }, "out.svg",
-         "compare.svg", "compare.svg", "its links go round in a loop"},
+         "compare.svg", "compare.svg", "a loop of symbolic links"},
     };
     write("in.svg", svg("<path d='M0 0 L100 3'/>"));
     for (const Case& c : cases)

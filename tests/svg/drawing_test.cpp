@@ -1367,7 +1367,8 @@ TEST_F(BadFiles, AFailedWriteLeavesNoFileBehind)
 {
     std::string error;
     EXPECT_FALSE(standin::svg::writeFileReplacing(dir_.path() / "no-such-folder" / "out.svg", "x", error));
-    EXPECT_EQ(error, (dir_.path() / "no-such-folder" / "out.svg").string() + ": cannot write in its folder");
+    EXPECT_EQ(error, (dir_.path() / "no-such-folder" / "out.svg").string() + ": no folder " +
+                         (dir_.path() / "no-such-folder").string() + " to write it in");
 
     const auto target = dir_.path() / "out.svg";
     std::ofstream(target) << "old";

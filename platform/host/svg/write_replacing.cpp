@@ -63,27 +63,6 @@ private:
     sigset_t before_;
 };
 
-// The file a path names once symbolic links at its end are followed (the last target may be
-// missing: the save makes it). Empty when the links go round in a loop.
-fs::path followLinks(fs::path path)
-{
-    for (int hops = 0; hops < 40; ++hops)
-    {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(path, ec)))
-        {
-            return path;
-        }
-        const fs::path target = fs::read_symlink(path, ec);
-        if (ec)
-        {
-            return {};
-        }
-        path = target.is_absolute() ? target : path.parent_path() / target;
-    }
-    return {};
-}
-
 bool writeAll(int fd, const std::string& text)
 {
     const char* data = text.data();
@@ -134,30 +113,85 @@ void syncFolder(const fs::path& folder)
 }
 } // namespace
 
-bool writeFileReplacing(const fs::path& file, const std::string& text, std::string& error,
-                        std::string& notice)
+fs::path followLinks(fs::path path)
 {
-    notice.clear();
+    for (int hops = 0; hops < 40; ++hops)
+    {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec)))
+        {
+            return path;
+        }
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec)
+        {
+            return {};
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return {};
+}
+
+namespace
+{
+// The file the save would replace once links are followed, or empty with the reason it cannot.
+fs::path replaceable(const fs::path& file, struct stat& old, bool& replacing, std::string& error)
+{
     const fs::path target = followLinks(file);
     if (target.empty())
     {
         error = file.string() + ": a loop of symbolic links";
-        return false;
+        return {};
     }
-    struct stat old
-    {
-    };
-    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    replacing = ::stat(target.c_str(), &old) == 0;
     if (replacing && S_ISDIR(old.st_mode))
     {
         error = file.string() + ": is a folder";
-        return false;
+        return {};
+    }
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+    {
+        error = file.string() + ": no folder " + folder.string() + " to write it in";
+        return {};
+    }
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    {
+        error = file.string() + ": cannot write in its folder";
+        return {};
     }
     // A file the user made read-only stays as it is, even for the superuser, who may write anything.
     if (replacing &&
         ((old.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
     {
         error = file.string() + ": is read-only; not replaced";
+        return {};
+    }
+    return target;
+}
+} // namespace
+
+bool canReplace(const fs::path& file, std::string& error)
+{
+    struct stat old
+    {
+    };
+    bool replacing = false;
+    return !replaceable(file, old, replacing, error).empty();
+}
+
+bool writeFileReplacing(const fs::path& file, const std::string& text, std::string& error,
+                        std::string& notice)
+{
+    notice.clear();
+    struct stat old
+    {
+    };
+    bool replacing = false;
+    const fs::path target = replaceable(file, old, replacing, error);
+    if (target.empty())
+    {
         return false;
     }
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");

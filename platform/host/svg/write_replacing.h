@@ -21,6 +21,15 @@ bool writeFileReplacing(const std::filesystem::path& file, const std::string& te
                         std::string& notice);
 bool writeFileReplacing(const std::filesystem::path& file, const std::string& text, std::string& error);
 
+// False with the reason writeFileReplacing would give when `file` cannot be replaced now: its links
+// go round in a loop, a folder stands in its place, its folder is missing or not writable, or it is
+// a file the user made read-only. Lets a program check every destination before it writes any.
+bool canReplace(const std::filesystem::path& file, std::string& error);
+
+// The file a path names once symbolic links at its end are followed (the last target may be
+// missing: a save makes it). Empty when the links go round in a loop.
+std::filesystem::path followLinks(std::filesystem::path path);
+
 // Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of a save under way before the process
 // ends as the signal would have ended it. For programs; call once at the start.
 void removeUnfinishedSavesOnStopSignals();
