@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -17,6 +18,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -254,6 +257,25 @@ std::string leftAsTheyAre(const standin::svg::Drawing& drawing)
     }
     return out;
 }
+
+// A large drawing's reader and writer touch some tens of MB: in 4 KiB pages, faulting them in costs
+// more than the work itself. The heap grows in one large step whose pages the kernel may back with
+// 2 MiB pages (where transparent huge pages are left to the program's advice).
+void useLargePagesForTheHeap()
+{
+    constexpr size_t kStep = size_t{64} << 20;
+    constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+    mallopt(M_TOP_PAD, static_cast<int>(kStep));
+    // Kept from the optimiser, which may drop a block freed unused: it is what grows the heap.
+    void* volatile grow = malloc(1 << 20);
+    free(grow);
+    const auto top = reinterpret_cast<uintptr_t>(sbrk(0));
+    const uintptr_t from = (top - kStep + kLargePage - 1) & ~(kLargePage - 1);
+    if (top != static_cast<uintptr_t>(-1) && top > kStep && from < top)
+    {
+        madvise(reinterpret_cast<void*>(from), top - from, MADV_HUGEPAGE);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -262,6 +284,7 @@ int main(int argc, char** argv)
     // what comes next instead of going back to the system and being faulted in afresh.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    useLargePagesForTheHeap();
     const Options options = parse(argc, argv);
     standin::svg::removeUnfinishedSavesOnStopSignals();
 
