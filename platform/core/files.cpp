@@ -141,9 +141,15 @@ bool writeNewFile(const std::string& path, const std::string& bytes)
     int fd = -1;
     for (int attempt = 0; attempt < kMaxTempNames && fd < 0; ++attempt)
     {
-        temp = (folder / ("." + target.filename().string() + "-" + std::to_string(::getpid()) + "-" +
-                          std::to_string(counter.fetch_add(1)) + ".part"))
-                   .string();
+        // Built by appending: GCC's optimiser misreads a chain of + on a moved string as overlapping.
+        std::string name = ".";
+        name += target.filename().string();
+        name += '-';
+        name += std::to_string(::getpid());
+        name += '-';
+        name += std::to_string(counter.fetch_add(1));
+        name += ".part";
+        temp = (folder / name).string();
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
         {

@@ -1143,7 +1143,11 @@ TEST_F(SvgDrawing, APathOfManyTreatedSubpathsReopensHereAndInAnotherReader)
     std::string d;
     for (int i = 0; i < 50'000; ++i)
     {
-        d += "M" + std::to_string(i % 250 * 2) + " " + std::to_string(i / 250 * 2) + "l1 .1 0 1-1 0z";
+        d += 'M';
+        d += std::to_string(i % 250 * 2);
+        d += ' ';
+        d += std::to_string(i / 250 * 2);
+        d += "l1 .1 0 1-1 0z";
     }
     const std::string text = svg("<path id='many' d='" + d + "'/>");
     Drawing& drawing = open(text);

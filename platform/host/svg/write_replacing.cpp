@@ -195,7 +195,11 @@ bool writeFileReplacing(const fs::path& file, const std::string& text, std::stri
         return false;
     }
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    // Built by appending: GCC's optimiser misreads "." + a moved string as overlapping.
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".XXXXXX";
+    std::string temporary = (folder / name).string();
     if (temporary.size() > PATH_MAX)
     {
         error = file.string() + ": cannot write in its folder";
