@@ -1,5 +1,7 @@
 #include "platform/host/svg/conditions.h"
 
+#include "platform/host/svg/xml_attribute.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -64,23 +66,6 @@ void addLanguage(std::vector<std::string>& languages, const std::string& tag)
             languages.push_back(t);
         }
     }
-}
-
-bool hasAttribute(const xmlNode* node, const char* name)
-{
-    return xmlHasNsProp(node, reinterpret_cast<const xmlChar*>(name), nullptr) != nullptr;
-}
-
-std::string attribute(const xmlNode* node, const char* name)
-{
-    xmlChar* value = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>(name));
-    if (value == nullptr)
-    {
-        return {};
-    }
-    std::string text(reinterpret_cast<const char*>(value));
-    xmlFree(value);
-    return text;
 }
 
 // True when a tag of the list is one of the user's languages, or begins with one followed by "-".

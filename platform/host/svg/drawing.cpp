@@ -3,6 +3,7 @@
 #include "platform/host/svg/art_data.h"
 #include "platform/host/svg/closing.h"
 #include "platform/host/svg/conditions.h"
+#include "platform/host/svg/xml_attribute.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -35,23 +36,6 @@ using standin_api::DocPoint;
 using standin_api::DocSegment;
 
 constexpr const char* kSvgNamespace = "http://www.w3.org/2000/svg";
-
-std::string attribute(const xmlNode* node, const char* name)
-{
-    xmlChar* value = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>(name));
-    if (value == nullptr)
-    {
-        return {};
-    }
-    std::string text(reinterpret_cast<const char*>(value));
-    xmlFree(value);
-    return text;
-}
-
-bool hasAttribute(const xmlNode* node, const char* name)
-{
-    return xmlHasNsProp(node, reinterpret_cast<const xmlChar*>(name), nullptr) != nullptr;
-}
 
 std::string elementName(const xmlNode* node)
 {
