@@ -1,4 +1,4 @@
-#include "base/about.h"
+#include "base/About.h"
 
 #include "base/qzBasePrefs.h"
 #include "platform/core/alerts.h"

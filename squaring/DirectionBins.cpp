@@ -1,4 +1,4 @@
-#include "squaring/directionBins.h"
+#include "squaring/DirectionBins.h"
 
 #include "platform/core/angle.h"
 #include "squaring/quickAtan2.h"

@@ -1,6 +1,6 @@
-#include "squaring/plugin.h"
+#include "squaring/Plugin.h"
 
-#include "base/about.h"
+#include "base/About.h"
 #include "platform/core/hooks.h"
 #include "platform/core/plugin.h"
 #include "productSettings.h"

@@ -9,7 +9,7 @@
 #include "platform/core/popup_menu.h"
 #include "platform/core/widget_group.h"
 #include "platform/core/widgets.h"
-#include "squaring/squareMode.h"
+#include "squaring/SquareMode.h"
 
 #include <vector>
 
@@ -45,7 +45,7 @@ public:
     void onPreShutdown();
     void onShutdown();
 
-    // ---- menu, panel and notifier callbacks (plugin_ui.cpp) ----------------------------------------
+    // ---- menu, panel and notifier callbacks (menusAndPanel.cpp) -----------------------------------
     void onSquareMenuItem();
     void onGoButton();
     void onModeChanged();

@@ -1,6 +1,6 @@
 #include "squaring/dominantAxis.h"
 
-#include "squaring/directionBins.h"
+#include "squaring/DirectionBins.h"
 #include "squaring/sideWalk.h"
 
 namespace squaring

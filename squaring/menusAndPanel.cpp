@@ -5,7 +5,7 @@
 #include "platform/core/notifier.h"
 #include "platform/core/plugin.h"
 #include "productSettings.h"
-#include "squaring/plugin.h"
+#include "squaring/Plugin.h"
 #include "squaring/qzPrefs.h"
 
 namespace panel

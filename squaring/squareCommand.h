@@ -4,7 +4,7 @@
 
 #include "platform/core/document.h"
 #include "platform/core/geometry.h"
-#include "squaring/squareMode.h"
+#include "squaring/SquareMode.h"
 
 #include <vector>
 

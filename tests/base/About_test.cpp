@@ -1,4 +1,4 @@
-#include "base/about.h"
+#include "base/About.h"
 
 #include "platform/core/host_app.h"
 #include "platform/core/menus.h"

@@ -1,8 +1,8 @@
 #include "squaring/qzPrefs.h"
 
 #include "platform/core/date.h"
+#include "squaring/SquareMode.h"
 #include "squaring/qzGlobals.h"
-#include "squaring/squareMode.h"
 #include "tests/support/host_fixture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // against it, and a test holds the two to the same calls.
 #pragma once
 
-#include "squaring/squareMode.h"
+#include "squaring/SquareMode.h"
 
 namespace testsupport
 {
