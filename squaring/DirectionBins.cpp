@@ -18,6 +18,12 @@ constexpr double kTolerance = 5.0;
 // bound in degrees, plus far more than the roundings of the conversion.
 constexpr double kQuickMargin = kQuickAtan2Error * (180.0 / std::numbers::pi) + 1.0e-12;
 
+// Below this length a double still holds fractions of a point, so the quick length's whole part can
+// be trusted away from whole numbers.
+constexpr double kQuickLengthLimit = 1.0e15;
+// Bound on the quick length's relative distance from the framework's, with a wide margin.
+constexpr double kQuickLengthError = 1.0e-12;
+
 // A length truncated to whole points; lengths beyond the integer's range count as its largest
 // value, and one that is not a number counts as none.
 int64_t wholePoints(double length)
@@ -38,10 +44,10 @@ int64_t sideWeight(const hdi::core::ArtboardPoint& p, const hdi::core::ArtboardP
     const double dx = q.x - p.x;
     const double dy = q.y - p.y;
     const double quick = std::sqrt(dx * dx + dy * dy);
-    if (quick < 1.0e15)
+    if (quick < kQuickLengthLimit)
     {
         const double whole = std::trunc(quick);
-        const double margin = quick * 1.0e-12;
+        const double margin = quick * kQuickLengthError;
         if (quick - whole > margin && whole + 1.0 - quick > margin)
         {
             return static_cast<int64_t>(whole);
@@ -95,7 +101,7 @@ inline DirectionBins::Placement DirectionBins::place(double d, double margin) co
         const Bin& bin = bins_[k];
         const float a = bin.angle;
         // A bin near 0 draws in a side just below 90 as a small negative direction.
-        if (a <= 5.0f)
+        if (a <= kTolerance)
         {
             clear(d + kTolerance, 90.0);
             if (d + kTolerance > 90.0)

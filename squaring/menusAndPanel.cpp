@@ -14,10 +14,25 @@ namespace
 {
 using PluginCallback = hdi::core::__Callback<Plugin>;
 
-// The panel's width, from which every position in it is computed.
-constexpr double W = 240.0;
-// How far the controls slide out of view while no document is open.
+// The panel's layout, in points from its top-left corner: a label above one row of the mode popup
+// and the "Go" button, with a margin free at each side and a gap between popup and button.
+constexpr double kPanelWidth = 240.0;
+constexpr double kPanelHeight = 56.0;
+constexpr double kMargin = 8.0;
+constexpr double kLabelTop = 6.0;
+constexpr double kRowTop = 22.0;
+constexpr double kButtonWidth = 44.0;
+constexpr double kButtonGap = 6.0;
+constexpr double kLabelWidth = kPanelWidth - 2 * kMargin;
+constexpr double kPopupWidth = kLabelWidth - kButtonGap - kButtonWidth;
+constexpr double kButtonLeft = kPanelWidth - kMargin - kButtonWidth;
+
+// Neither of the framework's two panel booleans is set.
+constexpr bool kNoPanelOption = false;
+
+// How far the controls slide out of view while no document is open: well past the panel's width.
 constexpr double kSlide = 500.0;
+static_assert(kSlide > kPanelWidth);
 
 bool documentOpen()
 {
@@ -43,25 +58,26 @@ void Plugin::setUpMenus()
 void Plugin::buildPanel()
 {
     using namespace hdi::core;
-    mainPanel =
-        Panel(settings::productName, Size(W, 56), false, false, ImageIDs(16700, 0, 16701, 16704, 0, 16705));
+    mainPanel = Panel(settings::productName, Size(kPanelWidth, kPanelHeight), kNoPanelOption, kNoPanelOption,
+                      ImageIDs(16700, 0, 16701, 16704, 0, 16705));
+    // An entry's index is its squaring mode; nothing reads the user data (the mode plus one).
     const std::vector<ListEntry> entries = {
         ListEntry("KS1_ID", "Vertical and horizontal", 1, true),
         ListEntry("KS2_ID", "Preferences constrain angle", 2, true),
         ListEntry("KS3_ID", "Object's dominant axis", 3, true),
         ListEntry("KS4_ID", "Just collapse control handles", 4, true),
     };
-    Label label(Point(8, 6), "Square selected paths along which axis?", W - 16);
+    Label label(Point(kMargin, kLabelTop), "Square selected paths along which axis?", kLabelWidth);
     mainPanel.addWidget(label);
     widgetGroup.addWidget(label);
 
-    modePopup = PopupMenu(Point(8, 22), entries, "", W - 16 - 50);
+    modePopup = PopupMenu(Point(kMargin, kRowTop), entries, "", kPopupWidth);
     modePopup.setValueChangedCallback(PluginCallback(this, &Plugin::onModeChanged));
     modePopup.setCurrentIndex(thePrefs->mode);
     mainPanel.addWidget(modePopup);
     widgetGroup.addWidget(modePopup);
 
-    goButton = Button(Point(W - 8 - 44, 22), "Go", 44);
+    goButton = Button(Point(kButtonLeft, kRowTop), "Go", kButtonWidth);
     goButton.setType(Button::plainButton);
     goButton.setEnabled(true);
     goButton.setClickCallback(PluginCallback(this, &Plugin::onGoButton));
@@ -90,7 +106,7 @@ void Plugin::onGoButton()
 void Plugin::onModeChanged()
 {
     const int32_t i = modePopup.currentIndex();
-    if (i >= 0 && i <= 3)
+    if (i >= VerticalAndHorizontal && i <= JustCollapseControlHandles)
     {
         thePrefs->mode = i;
     }

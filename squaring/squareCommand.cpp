@@ -18,6 +18,18 @@ namespace
 constexpr const char* kTagName = "RARevovEzurivoz";
 constexpr const char* kTagType = "string";
 constexpr double kLargest = std::numeric_limits<double>::max();
+// Decimals of the angle a treated path is tagged with.
+constexpr int16_t kTagPrecision = 8;
+
+// A side's octant: 45 degrees wide, centred on the axes and the diagonals.
+constexpr double kOctantDegrees = 45.0;
+// Slopes (rise over run) that place a side in an octant without measuring its direction. The
+// octant boundaries lie at the slopes tan 22.5 = 0.414 and tan 67.5 = 2.414; each threshold keeps
+// clear of them, so rounding in the slope cannot place a side otherwise than its measured direction.
+constexpr double kHorizontalUpTo = 0.4; // tan 21.8 degrees
+constexpr double kDiagonalFrom = 0.43;  // tan 23.3 degrees
+constexpr double kDiagonalTo = 2.3;     // tan 66.5 degrees
+constexpr double kVerticalFrom = 2.5;   // tan 68.2 degrees
 
 void collapseHandles(hdi::core::ArtboardSegPoint& seg, const hdi::core::ArtboardPoint& at)
 {
@@ -44,22 +56,22 @@ void straightenSide(hdi::core::ArtboardPoint& p, hdi::core::ArtboardPoint& q)
     }
     const double run = std::fabs(q.x - p.x);
     const double rise = std::fabs(q.y - p.y);
-    // Far from the octant boundaries (tangents 0.414 and 2.414 of the angle to the nearer axis) the
-    // slope alone gives the octant the measured direction would: measuring is the slow part. Near
-    // them, and for differences that overflow, the direction is measured.
+    // Far from the octant boundaries the slope alone gives the octant the measured direction would:
+    // measuring is the slow part. Near them, and for differences that overflow, the direction is
+    // measured.
     if (run <= kLargest && rise <= kLargest)
     {
-        if (rise <= 0.4 * run)
+        if (rise <= kHorizontalUpTo * run)
         {
             p.y = q.y = mean(p.y, q.y);
             return;
         }
-        if (rise >= 2.5 * run)
+        if (rise >= kVerticalFrom * run)
         {
             p.x = q.x = mean(p.x, q.x);
             return;
         }
-        if (rise >= 0.43 * run && rise <= 2.3 * run)
+        if (rise >= kDiagonalFrom * run && rise <= kDiagonalTo * run)
         {
             return;
         }
@@ -74,7 +86,7 @@ void straightenSide(hdi::core::ArtboardPoint& p, hdi::core::ArtboardPoint& q)
     {
         return;
     }
-    switch (static_cast<int>((d + 22.5) / 45.0))
+    switch (static_cast<int>((d + kOctantDegrees / 2) / kOctantDegrees))
     {
     case 0:
     case 4:
@@ -232,7 +244,7 @@ void squareSelectedPaths(SquareMode mode)
     const bool straighten = mode != JustCollapseControlHandles;
 
     // Every treated path is tagged with the same angle: the axis, or 0 in the modes that do not turn.
-    const std::string tag = numberToText(turns ? axis.asRadians() : 0.0, 8);
+    const std::string tag = numberToText(turns ? axis.asRadians() : 0.0, kTagPrecision);
     std::vector<hdi::core::ArtboardSegPoint> segs;
     segs.reserve(1);
     std::vector<hdi::core::ArtboardSegPoint> asTurned;
