@@ -18,6 +18,8 @@ namespace
 constexpr double kPointsPerMillimeter = 2.8346456692913384;
 constexpr int16_t kMaxDecimals = 8;
 constexpr const char* kDegreeSign = "\xC2\xB0";
+// Beyond this many degrees whole turns are taken off at once rather than one at a time.
+constexpr double kLoopLimitDegrees = 1.0e6;
 
 // Every 32nd up to 7/32 and every 16th from 1/4; the odd 32nds above stay decimals.
 constexpr std::array<std::pair<const char*, const char*>, 20> kFractions = {{
@@ -56,7 +58,7 @@ double intoHalfTurns(double degrees)
     {
         return degrees;
     }
-    if (std::fabs(degrees) > 1.0e6)
+    if (std::fabs(degrees) > kLoopLimitDegrees)
     {
         degrees = std::fmod(degrees, 360.0);
     }

@@ -50,7 +50,7 @@ void qzBasePrefs::releaseDeliveredRequest(hdi::core::InternetGET* delivered)
 
 void qzBasePrefs::resetToDefaults()
 {
-    checkFrequencyDays = 60;
+    checkFrequencyDays = kRecommendedCheckDays;
     dueDateText = hdi::core::Date::today().format(kDateFormat);
     checkDue = hdi::core::Date::today() >= hdi::core::Date(dueDateText);
     reportResult = false;
@@ -118,7 +118,7 @@ void qzBasePrefs::readPreferences()
     const std::string today = hdi::core::Date::today().format(kDateFormat);
     prefsFile.getString("vCheckDue", today, dueDatePref);
     dueDateText = dueDatePref.value();
-    prefsFile.getNumber("vCheckFreq", 60, frequencyPref);
+    prefsFile.getNumber("vCheckFreq", kRecommendedCheckDays, frequencyPref);
     // The low 32 bits, as the member holds them; the range is enforced when the next check is scheduled.
     checkFrequencyDays = static_cast<int32_t>(static_cast<uint32_t>(frequencyPref.value()));
     prefsFile.getBool("autoVCheck", true, autoCheckPref);
@@ -163,15 +163,15 @@ void qzBasePrefs::scheduleNextCheck()
 {
     hdi::core::Date due = hdi::core::Date::today();
     int32_t days = checkFrequencyDays;
-    if (days <= 0)
+    if (days < kShortestCheckDays)
     {
-        days = 1;
-        checkFrequencyDays = 1;
+        days = kShortestCheckDays;
+        checkFrequencyDays = kShortestCheckDays;
     }
-    if (days > 180)
+    if (days > kLongestCheckDays)
     {
-        days = 180;
-        checkFrequencyDays = 180;
+        days = kLongestCheckDays;
+        checkFrequencyDays = kLongestCheckDays;
     }
     due += hdi::core::Duration(days);
     dueDateText = due.format(kDateFormat);

@@ -71,6 +71,12 @@ public:
     // holds that request, so a newer request keeps its place.
     void releaseDeliveredRequest(hdi::core::InternetGET* delivered);
 
+    // Days between update checks: the default, also the longest interval recommended to the user,
+    // and the range the next check is scheduled within.
+    static constexpr int32_t kRecommendedCheckDays = 60;
+    static constexpr int32_t kShortestCheckDays = 1;
+    static constexpr int32_t kLongestCheckDays = 180;
+
     // ---- members, in declaration order --------------------------------------------------------
     bool firstLaunch = false;
     bool autoCheckTriggered = false;
@@ -81,7 +87,7 @@ public:
     std::string prefsPath;
     hdi::core::MenuGroup makerMenuGroup;
     hdi::core::MenuItem makerMenuItem;
-    int32_t checkFrequencyDays = 60;
+    int32_t checkFrequencyDays = kRecommendedCheckDays;
     bool checkDue = true;
     bool autoCheck = true;
     std::string dueDateText;

@@ -16,8 +16,6 @@ namespace
 {
 using Callback = hdi::core::__Callback<qzBasePrefs>;
 
-constexpr int32_t kDefaultDays = 60;
-
 // The characters of the function keys (arrows, forward delete, Home, End, page keys) all
 // begin with this byte in UTF-8: they lie in U+F000..U+FFFF.
 constexpr unsigned char kFunctionKeyLead = 0xEF;
@@ -40,9 +38,9 @@ int32_t readDays(const hdi::core::TextField& field)
     // Not-a-number has no whole part to take: treated like a field without a number.
     if (!textToNumber(field.text(), v) || std::isnan(v))
     {
-        return kDefaultDays;
+        return qzBasePrefs::kRecommendedCheckDays;
     }
-    if (v > kDefaultDays)
+    if (v > qzBasePrefs::kRecommendedCheckDays)
     {
         hdi::core::showAlert(std::string("Update checks to this version of ") + settings::productName +
                              " are recommended at least every 60 days.");
