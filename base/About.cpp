@@ -1,13 +1,12 @@
 #include "base/About.h"
 
+#include "base/makerSubMenu.h"
 #include "base/qzBasePrefs.h"
 #include "platform/core/alerts.h"
 #include "platform/core/callback.h"
 #include "platform/core/geometry.h"
 #include "platform/core/host_app.h"
 #include "productSettings.h"
-
-#include <memory>
 
 qz::About* theAbout = nullptr;
 
@@ -30,26 +29,7 @@ void About::startup() {}
 
 void About::addAboutMenu()
 {
-    HostApp* app = HostApp::instance();
-    const int32_t count = app->menuGroupCount();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        // Each fetched group object is ours to delete, the matching one included.
-        std::unique_ptr<hdi::core::MenuGroup> group(app->menuGroupAt(i));
-        if (group == nullptr || group->isNull())
-        {
-            continue;
-        }
-        if (group->name() == kAboutGroupName)
-        {
-            aboutGroup = hdi::core::MenuGroup::fromHandles(group->groupHandle(), group->itemHandle());
-            break;
-        }
-    }
-    if (aboutGroup.isEmpty())
-    {
-        aboutGroup = hdi::core::MenuGroup(hdi::core::AboutMenuGroup, kAboutGroupName, 1, false, 0, 0);
-    }
+    aboutGroup = makerSubMenu(hdi::core::AboutMenuGroup, kAboutGroupName);
     aboutItem = hdi::core::MenuItem(aboutGroup, std::string(settings::productName) + "...",
                                     Callback(this, &About::showAbout));
 }

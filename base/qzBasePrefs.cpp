@@ -1,13 +1,12 @@
 #include "base/qzBasePrefs.h"
 
+#include "base/makerSubMenu.h"
 #include "platform/core/alerts.h"
 #include "platform/core/date.h"
 #include "platform/core/folders.h"
 #include "platform/core/host_app.h"
 #include "platform/core/internet_get.h"
 #include "productSettings.h"
-
-#include <memory>
 
 namespace qz
 {
@@ -181,26 +180,7 @@ void qzBasePrefs::scheduleNextCheck()
 
 void qzBasePrefs::addMakerPrefsMenu(const std::string& itemName)
 {
-    auto* app = hdi::core::HostApp::instance();
-    const int32_t count = app->menuGroupCount();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        std::unique_ptr<hdi::core::MenuGroup> group(app->menuGroupAt(i));
-        if (group == nullptr || group->isNull())
-        {
-            continue;
-        }
-        if (group->name() == kMakerPrefsGroup)
-        {
-            makerMenuGroup = hdi::core::MenuGroup::fromHandles(group->groupHandle(), group->itemHandle());
-            break;
-        }
-    }
-    if (makerMenuGroup.isEmpty())
-    {
-        makerMenuGroup =
-            hdi::core::MenuGroup(hdi::core::PreferencesMenuGroup, kMakerPrefsGroup, 1, false, 0, 0);
-    }
+    makerMenuGroup = makerSubMenu(hdi::core::PreferencesMenuGroup, kMakerPrefsGroup);
     makerMenuItem =
         hdi::core::MenuItem(makerMenuGroup, itemName + "...",
                             hdi::core::__Callback<qzBasePrefs>(this, &qzBasePrefs::onMakerPrefsMenuItem));
