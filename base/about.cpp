@@ -1,6 +1,7 @@
 #include "base/about.h"
 
 #include "base/qzBasePrefs.h"
+#include "pictureIds.h"
 #include "platform/core/alerts.h"
 #include "platform/core/callback.h"
 #include "platform/core/geometry.h"
@@ -23,7 +24,6 @@ using hdi::core::Point;
 
 // Shared by every plug-in of the maker: the first to start makes it, the others add to it.
 constexpr const char* kAboutGroupName = "About Quazel Plugins";
-constexpr int32_t kTitlePictureId = 16500;
 } // namespace
 
 void About::startup() {}
@@ -68,8 +68,8 @@ void About::buildAboutDialog()
     }
     {
         Label title(hdi::core::Rect(0, 0, 300, 104),
-                    hdi::core::ImageWithRolloverIDs(kTitlePictureId, kTitlePictureId, kTitlePictureId,
-                                                    kTitlePictureId));
+                    hdi::core::ImageWithRolloverIDs(pictures::aboutTitle, pictures::aboutTitle,
+                                                    pictures::aboutTitle, pictures::aboutTitle));
         title.setClickCallback(Callback(this, &About::onTitleImage));
         aboutDialog.addWidget(title);
     }

@@ -1,6 +1,7 @@
 // The plug-in's user interface in the host: its two menu items and the rule that keeps them up to
 // date, the panel with the mode popup and the "Go" button, and the document notifiers that slide
 // the panel's controls out of view while no document is open.
+#include "pictureIds.h"
 #include "platform/core/host_app.h"
 #include "platform/core/notifier.h"
 #include "platform/core/plugin.h"
@@ -43,8 +44,9 @@ void Plugin::setUpMenus()
 void Plugin::buildPanel()
 {
     using namespace hdi::core;
-    mainPanel =
-        Panel(settings::productName, Size(W, 56), false, false, ImageIDs(16700, 0, 16701, 16704, 0, 16705));
+    mainPanel = Panel(settings::productName, Size(W, 56), false, false,
+                      ImageIDs(pictures::panelIconLight, 0, pictures::panelIconLightAlt,
+                               pictures::panelIconDark, 0, pictures::panelIconDarkAlt));
     const std::vector<ListEntry> entries = {
         ListEntry("KS1_ID", "Vertical and horizontal", 1, true),
         ListEntry("KS2_ID", "Preferences constrain angle", 2, true),
