@@ -2,6 +2,7 @@
 
 #include "base/makerSubMenu.h"
 #include "base/qzBasePrefs.h"
+#include "pictureIds.h"
 #include "platform/core/alerts.h"
 #include "platform/core/callback.h"
 #include "platform/core/geometry.h"
@@ -22,7 +23,6 @@ using hdi::core::Point;
 
 // Shared by every plug-in of the maker: the first to start makes it, the others add to it.
 constexpr const char* kAboutGroupName = "About Quazel Plugins";
-constexpr int32_t kTitlePictureId = 16500;
 } // namespace
 
 void About::startup() {}
@@ -48,8 +48,8 @@ void About::buildAboutDialog()
     }
     {
         Label title(hdi::core::Rect(0, 0, 300, 104),
-                    hdi::core::ImageWithRolloverIDs(kTitlePictureId, kTitlePictureId, kTitlePictureId,
-                                                    kTitlePictureId));
+                    hdi::core::ImageWithRolloverIDs(pictures::aboutTitle, pictures::aboutTitle,
+                                                    pictures::aboutTitle, pictures::aboutTitle));
         title.setClickCallback(Callback(this, &About::onTitleImage));
         aboutDialog.addWidget(title);
     }

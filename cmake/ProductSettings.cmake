@@ -15,4 +15,9 @@ set(KESTRIN_MAKER_SITE_NAME "quazel.example" CACHE STRING "makerSiteName")
 set(KESTRIN_KIT_SITE_ADDRESS "https://www.hotdoor.com/" CACHE STRING "kitSiteAddress")
 set(KESTRIN_RIGHTS_LINE "Copyright 2026 Quazel. All rights reserved." CACHE STRING "rightsLine")
 
-configure_file(${CMAKE_CURRENT_LIST_DIR}/productSettings.h.in ${CMAKE_BINARY_DIR}/generated/productSettings.h @ONLY)
+# The plug-in's generated headers (these settings, its picture ids) are found through this target;
+# the framework never includes them.
+set(KESTRIN_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/productSettings.h.in ${KESTRIN_GENERATED_DIR}/productSettings.h @ONLY)
+add_library(kestrin_settings INTERFACE)
+target_include_directories(kestrin_settings INTERFACE ${KESTRIN_GENERATED_DIR})

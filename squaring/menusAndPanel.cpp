@@ -1,6 +1,7 @@
 // The plug-in's user interface in the host: its two menu items and the rule that keeps them up to
 // date, the panel with the mode popup and the "Go" button, and the document notifiers that slide
 // the panel's controls out of view while no document is open.
+#include "pictureIds.h"
 #include "platform/core/host_app.h"
 #include "platform/core/notifier.h"
 #include "platform/core/plugin.h"
@@ -59,7 +60,8 @@ void Plugin::buildPanel()
 {
     using namespace hdi::core;
     mainPanel = Panel(settings::productName, Size(kPanelWidth, kPanelHeight), kNoPanelOption, kNoPanelOption,
-                      ImageIDs(16700, 0, 16701, 16704, 0, 16705));
+                      ImageIDs(pictures::panelIconLight, 0, pictures::panelIconLightAlt,
+                               pictures::panelIconDark, 0, pictures::panelIconDarkAlt));
     // An entry's index is its squaring mode; nothing reads the user data (the mode plus one).
     const std::vector<ListEntry> entries = {
         ListEntry("KS1_ID", "Vertical and horizontal", 1, true),

@@ -9,10 +9,7 @@ namespace hdi::core
 {
 namespace
 {
-bool is(const char* a, const char* b)
-{
-    return std::strcmp(a, b) == 0;
-}
+using dispatch::is;
 
 SPErr handled(bool taken)
 {
@@ -20,22 +17,41 @@ SPErr handled(bool taken)
 }
 } // namespace
 
-SPErr routeMessage(const char* caller, const char* selector, void* message)
+bool dispatch::is(const char* text, const char* name)
+{
+    return std::strcmp(text, name) == 0;
+}
+
+SPMessageData* acceptMessage(const char* caller, const char* selector, void* message, SPErr& refusal)
 {
     auto* data = static_cast<SPMessageData*>(message);
     if (caller == nullptr || selector == nullptr || data == nullptr)
     {
-        return kSPBadParameterError;
+        refusal = kSPBadParameterError;
+        return nullptr;
     }
     if (data->apiVersion != kPluginApiVersion)
     {
-        return kSPBadVersionError;
+        refusal = kSPBadVersionError;
+        return nullptr;
     }
     hostlink::attach(data->basic);
+    return data;
+}
+
+SPErr routeMessage(const char* caller, const char* selector, void* message)
+{
+    SPErr refusal = kSPNoError;
+    SPMessageData* data = acceptMessage(caller, selector, message, refusal);
+    return data != nullptr ? routeAccepted(caller, selector, data) : refusal;
+}
+
+SPErr routeAccepted(const char* caller, const char* selector, SPMessageData* data)
+{
     Plugin* plugin = Plugin::current();
     if (is(caller, kAIMenuCaller) && is(selector, kAIGoMenuItemSelector))
     {
-        return handled(dispatch::menuChoice(static_cast<AIMenuMessage*>(message)->item));
+        return handled(dispatch::menuChoice(reinterpret_cast<AIMenuMessage*>(data)->item));
     }
     if (is(caller, kAIMenuCaller) && is(selector, kAIUpdateMenuItemSelector))
     {
@@ -47,12 +63,12 @@ SPErr routeMessage(const char* caller, const char* selector, void* message)
     }
     if (is(caller, kUICaller) && is(selector, kUIWidgetEventSelector))
     {
-        auto* event = static_cast<UIWidgetMessage*>(message);
+        auto* event = reinterpret_cast<UIWidgetMessage*>(data);
         return handled(dispatch::widgetEvent(event->widget, event->event));
     }
     if (is(caller, kAINotifierCaller) && is(selector, kAINotifySelector))
     {
-        auto* note = static_cast<AINotifierMessage*>(message);
+        auto* note = reinterpret_cast<AINotifierMessage*>(data);
         return handled(plugin != nullptr && note->type != nullptr &&
                        plugin->dispatcher()->notify(note->type));
     }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 
@@ -22,6 +23,8 @@ namespace fs = std::filesystem;
 constexpr int kMaxTrashNames = 10000;
 // Bounds the search for a free temporary name beside a file.
 constexpr int kMaxTempNames = 100;
+// Links followed before a chain counts as a loop.
+constexpr int kMaxLinkHops = 40;
 
 // The path without trailing separators (the root stays "/").
 std::string trimmed(std::string path)
@@ -31,6 +34,12 @@ std::string trimmed(std::string path)
         path.pop_back();
     }
     return path;
+}
+
+std::string parentOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
 bool exists(const std::string& path)
@@ -50,25 +59,40 @@ bool renameNoReplace(const std::string& from, const std::string& to, int& error)
     return false;
 }
 
-bool writeAll(int fd, const std::string& bytes)
+constexpr std::string_view kTempMark = ".tmp-";
+
+// A fresh temporary beside the file, made exclusively without following links; -1 when none can be.
+int makeTemporary(const fs::path& target, mode_t mode, std::string& temp)
 {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0)
+    static std::atomic<unsigned> counter{0};
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    for (int attempt = 0; attempt < kMaxTempNames; ++attempt)
     {
-        const ssize_t w = ::write(fd, p, left);
-        if (w < 0 && errno == EINTR)
+        // Built by appending: GCC's optimiser misreads a chain of + on a moved string as overlapping.
+        std::string name = target.filename().string();
+        name += kTempMark;
+        name += std::to_string(::getpid());
+        name += '-';
+        name += std::to_string(counter.fetch_add(1) + 1);
+        temp = (folder / name).string();
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
         {
-            continue;
+            return fd;
         }
-        if (w <= 0)
-        {
-            return false;
-        }
-        p += w;
-        left -= static_cast<std::size_t>(w);
     }
-    return true;
+    return -1;
+}
+
+void syncFolder(const fs::path& target)
+{
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 } // namespace
 
@@ -128,39 +152,26 @@ bool moveIntoFolder(const std::string& path, const std::string& folder)
     return renameNoReplace(source, destination, error);
 }
 
-bool writeNewFile(const std::string& path, const std::string& bytes)
+bool replaceFile(const std::string& path, const FileWriter& write, const ReplaceOptions& options)
 {
     const fs::path target(path);
     if (path.empty() || !target.has_filename())
     {
         return false;
     }
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    static std::atomic<unsigned> counter{0};
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < kMaxTempNames && fd < 0; ++attempt)
-    {
-        // Built by appending: GCC's optimiser misreads a chain of + on a moved string as overlapping.
-        std::string name = ".";
-        name += target.filename().string();
-        name += '-';
-        name += std::to_string(::getpid());
-        name += '-';
-        name += std::to_string(counter.fetch_add(1));
-        name += ".part";
-        temp = (folder / name).string();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-        {
-            return false;
-        }
-    }
+    const int fd = makeTemporary(target, options.mode, temp);
     if (fd < 0)
     {
         return false;
     }
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    struct stat old;
+    bool ok = true;
+    if (options.keepMode && ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    {
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    ok = ok && write(fd) && (!options.sync || ::fsync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok)
@@ -168,14 +179,81 @@ bool writeNewFile(const std::string& path, const std::string& bytes)
         ::unlink(temp.c_str());
         return false;
     }
-    // The rename itself lasts once the folder is synced.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0)
+    if (options.sync)
     {
-        ::fsync(dirFd);
-        ::close(dirFd);
+        // The rename itself lasts once the folder is synced.
+        syncFolder(target);
     }
     return true;
+}
+
+bool replaceFile(const std::string& path, std::string_view bytes, const ReplaceOptions& options)
+{
+    return replaceFile(
+        path, [bytes](int fd) { return writeAll(fd, bytes); }, options);
+}
+
+pid_t temporaryOwner(std::string_view entry, std::string_view name)
+{
+    if (!entry.starts_with(name) || entry.substr(name.size()).compare(0, kTempMark.size(), kTempMark) != 0)
+    {
+        return 0;
+    }
+    std::string_view rest = entry.substr(name.size() + kTempMark.size());
+    const auto dash = rest.find('-');
+    const auto digits = [](std::string_view text)
+    { return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos; };
+    if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)))
+    {
+        return 0;
+    }
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
+    return ec == std::errc() && end == rest.data() + dash ? pid : 0;
+}
+
+std::string followLinks(std::string path)
+{
+    for (int hops = 0; hops < kMaxLinkHops; ++hops)
+    {
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        {
+            return path;
+        }
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= target.size())
+        {
+            return {};
+        }
+        target.resize(static_cast<std::size_t>(n));
+        path = target.starts_with('/') ? target : parentOf(path) + "/" + target;
+    }
+    return {};
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty())
+    {
+        const ssize_t w = ::write(fd, bytes.data(), bytes.size());
+        if (w < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (w <= 0)
+        {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(w));
+    }
+    return true;
+}
+
+bool writeNewFile(const std::string& path, const std::string& bytes)
+{
+    return replaceFile(path, std::string_view(bytes));
 }
 
 std::string makeFreshFolder(const std::string& folder, const std::string& prefix)

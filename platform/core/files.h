@@ -1,8 +1,13 @@
-// Moving files and folders the way the Finder does, and reading a file's mode.
+// Moving files and folders the way the Finder does, replacing a file safely, and reading a file's
+// mode.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace hdi::core
 {
@@ -15,10 +20,40 @@ bool moveToTrash(const std::string& path);
 // folder is never replaced: the move then fails and changes nothing. False for an empty path.
 bool moveIntoFolder(const std::string& path, const std::string& folder);
 
-// Puts the bytes at path as a new file: written to a file made beside it, exclusively and without
-// following links, synced, then renamed over path. Whatever stood at path (a link, a hard link, a
-// FIFO) is replaced, never opened or written through. False when any step fails; the new file is
-// then gone and path is as it was.
+// How replaceFile makes the new file.
+struct ReplaceOptions
+{
+    // The new file's permission bits, less the umask.
+    mode_t mode = 0666;
+    // A regular file at the path passes its own permission bits on instead.
+    bool keepMode = false;
+    // The file's bytes and then the rename reach the disk before the call returns.
+    bool sync = true;
+};
+
+// Fills the new file open at fd; false abandons it.
+using FileWriter = std::function<bool(int fd)>;
+
+// Puts a new file at path: made beside it under a fresh temporary name (temporaryOwner), exclusively
+// and without following links, filled by write, synced, renamed over path, and the folder synced.
+// Whatever stood at path (a link, a hard link, a FIFO) is replaced, never opened or written
+// through. False when any step fails or write gives false; the temporary is then gone and path is
+// as it was.
+bool replaceFile(const std::string& path, const FileWriter& write, const ReplaceOptions& options = {});
+bool replaceFile(const std::string& path, std::string_view bytes, const ReplaceOptions& options = {});
+
+// The process whose replaceFile made the entry as its temporary for the file called name (an entry
+// named "<name>.tmp-<pid>-<n>"), or 0 for any other entry.
+pid_t temporaryOwner(std::string_view entry, std::string_view name);
+
+// The file a path names once the symbolic links at its end are followed (the last may lead
+// nowhere). Empty when the links go round in a loop or cannot be read.
+std::string followLinks(std::string path);
+
+// Every byte to fd, through interrupted and partial writes; false on the first failed write.
+bool writeAll(int fd, std::string_view bytes);
+
+// replaceFile with the bytes and the options as they come: synced, mode 0666 less the umask.
 bool writeNewFile(const std::string& path, const std::string& bytes);
 
 // A folder that did not exist before, made inside the folder under a fresh name that begins with

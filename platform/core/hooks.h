@@ -2,10 +2,18 @@
 // leaves one out does not link.
 #pragma once
 
+#include "platform/core/pictures.h"
+
+#include <span>
+
 namespace hdi::core
 {
 class Plugin;
-}
+
+// Required. The plug-in's pictures in increasing order of id (generated from the files in
+// resources/), handed to the host before the first dialog or widget is made.
+std::span<const PictureResource> pluginPictures();
+} // namespace hdi::core
 
 // Required. When the library is loaded: by the framework's static initialisation and again when
 // the host calls the exported load function, so possibly twice.

@@ -223,39 +223,29 @@ bool isOffline(CURLcode rc)
            rc == CURLE_COULDNT_CONNECT;
 }
 
-// Runs the transfer on the worker and fills the state's outcome.
-void perform(InternetGET::State& state)
+// A request that cannot start fails at once: the host has no network, or libcurl did not load.
+bool failsBeforeTransfer(InternetGET::State& state)
 {
     if (state.network.offline)
     {
         state.failed = true;
         state.errorText = std::string(kOffline) + " (the host has no network)";
-        return;
+        return true;
     }
     if (state.curl == nullptr)
     {
         state.failed = true;
         state.errorText = std::string("Cannot load ") + curlLibraryName() + ", which a request needs.";
-        return;
+        return true;
     }
-    const CurlLibrary& lib = *state.curl;
-    CURL* curl = lib.easyInit();
-    if (curl == nullptr)
-    {
-        state.failed = true;
-        state.errorText = lib.easyStrerror(CURLE_FAILED_INIT);
-        return;
-    }
-    const standin_api::NetworkSettings& net = state.network;
-    Transfer transfer;
-    transfer.state = &state;
-    char errorBuffer[CURL_ERROR_SIZE] = {0};
-    curl_slist* connectTo = nullptr;
-    for (const auto& entry : net.connectTo)
-    {
-        connectTo = lib.slistAppend(connectTo, entry.c_str());
-    }
+    return false;
+}
 
+// HTTPS only, the bounds, the callbacks and the host's address map.
+void setOptions(const CurlLibrary& lib, CURL* curl, const InternetGET::State& state, Transfer& transfer,
+                char* errorBuffer, curl_slist* connectTo)
+{
+    const standin_api::NetworkSettings& net = state.network;
     lib.easySetopt(curl, CURLOPT_URL, state.address.c_str());
     lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "https");
     lib.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
@@ -281,46 +271,82 @@ void perform(InternetGET::State& state)
     {
         lib.easySetopt(curl, CURLOPT_CONNECT_TO, connectTo);
     }
+}
 
-    // The extra anchor joins the system's bundle rather than replacing it.
-    std::string anchors;
-    bool anchorsOk = true;
-    if (!net.extraTrustAnchorFile.empty())
+// The extra anchor joins the system's bundle rather than replacing it; anchors holds the bundle
+// for the whole transfer. False when the extra anchor cannot be read.
+bool joinTrustAnchors(const CurlLibrary& lib, CURL* curl, const std::string& extraFile, std::string& anchors)
+{
+    if (extraFile.empty())
     {
-        char* systemBundle = nullptr;
-        if (lib.easyGetinfo(curl, CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle != nullptr)
-        {
-            readFile(systemBundle, anchors);
-        }
-        anchorsOk = readFile(net.extraTrustAnchorFile, anchors);
-        curl_blob blob{anchors.data(), anchors.size(), CURL_BLOB_NOCOPY};
-        lib.easySetopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+        return true;
     }
+    char* systemBundle = nullptr;
+    if (lib.easyGetinfo(curl, CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle != nullptr)
+    {
+        readFile(systemBundle, anchors);
+    }
+    const bool ok = readFile(extraFile, anchors);
+    curl_blob blob{anchors.data(), anchors.size(), CURL_BLOB_NOCOPY};
+    lib.easySetopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+    return ok;
+}
 
-    CURLcode rc = anchorsOk ? lib.easyPerform(curl) : CURLE_SSL_CACERT_BADFILE;
+// The transfer's end into the state: the body, or the text of its error.
+void keepOutcome(InternetGET::State& state, const CurlLibrary& lib, CURLcode rc, Transfer& transfer,
+                 const char* errorBuffer)
+{
     if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && transfer.cut))
     {
         state.body = std::move(transfer.body);
+        return;
+    }
+    state.failed = true;
+    std::string detail = errorBuffer[0] != '\0' ? errorBuffer : lib.easyStrerror(rc);
+    if (transfer.overCap || rc == CURLE_FILESIZE_EXCEEDED)
+    {
+        std::ostringstream text;
+        text << "The answer is larger than " << state.network.maxBodyBytes << " bytes.";
+        state.errorText = text.str();
+    }
+    else if (isOffline(rc))
+    {
+        state.errorText = std::string(kOffline) + " (" + detail + ")";
     }
     else
     {
-        state.failed = true;
-        std::string detail = errorBuffer[0] != '\0' ? errorBuffer : lib.easyStrerror(rc);
-        if (transfer.overCap || rc == CURLE_FILESIZE_EXCEEDED)
-        {
-            std::ostringstream text;
-            text << "The answer is larger than " << net.maxBodyBytes << " bytes.";
-            state.errorText = text.str();
-        }
-        else if (isOffline(rc))
-        {
-            state.errorText = std::string(kOffline) + " (" + detail + ")";
-        }
-        else
-        {
-            state.errorText = detail;
-        }
+        state.errorText = detail;
     }
+}
+
+// Runs the transfer on the worker and fills the state's outcome.
+void perform(InternetGET::State& state)
+{
+    if (failsBeforeTransfer(state))
+    {
+        return;
+    }
+    const CurlLibrary& lib = *state.curl;
+    CURL* curl = lib.easyInit();
+    if (curl == nullptr)
+    {
+        state.failed = true;
+        state.errorText = lib.easyStrerror(CURLE_FAILED_INIT);
+        return;
+    }
+    Transfer transfer;
+    transfer.state = &state;
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    curl_slist* connectTo = nullptr;
+    for (const auto& entry : state.network.connectTo)
+    {
+        connectTo = lib.slistAppend(connectTo, entry.c_str());
+    }
+    setOptions(lib, curl, state, transfer, errorBuffer, connectTo);
+    std::string anchors;
+    const bool anchorsOk = joinTrustAnchors(lib, curl, state.network.extraTrustAnchorFile, anchors);
+    const CURLcode rc = anchorsOk ? lib.easyPerform(curl) : CURLE_SSL_CACERT_BADFILE;
+    keepOutcome(state, lib, rc, transfer, errorBuffer);
     lib.slistFreeAll(connectTo);
     lib.easyCleanup(curl);
 }

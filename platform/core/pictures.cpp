@@ -1,5 +1,6 @@
 #include "platform/core/pictures.h"
 
+#include "platform/core/hooks.h"
 #include "platform/core/host_link.h"
 
 #include <string>

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
 namespace hdi::core
 {
@@ -17,10 +16,7 @@ struct PictureResource
     std::size_t size = 0;
 };
 
-// Declared by the framework, defined by the plug-in: its pictures in increasing order of id
-// (generated from the files in resources/).
-std::span<const PictureResource> pluginPictures();
-
-// Hands the plug-in's pictures to the attached host, once per attachment; later calls do nothing.
+// Hands the plug-in's pictures (its pluginPictures hook, hooks.h) to the attached host, once per
+// attachment; later calls do nothing.
 void registerPluginPictures();
 } // namespace hdi::core

@@ -1,5 +1,6 @@
 #include "platform/core/preferences.h"
 
+#include "platform/core/files.h"
 #include "platform/core/host_link.h"
 
 #include <nlohmann/json.hpp>
@@ -384,77 +385,6 @@ ReadResult readFile(const std::string& path, std::string& text)
     return ReadResult::read;
 }
 
-bool writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size())
-    {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (n <= 0)
-        {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::string parentOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-}
-
-// The file a path names once symbolic links at its end are followed (a link's target may itself be
-// missing: the save then makes it). Empty when the links go round in a loop.
-std::string followLinks(std::string path)
-{
-    for (int hops = 0; hops < 40; ++hops)
-    {
-        struct stat info;
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        {
-            return path;
-        }
-        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n < 0 || static_cast<std::size_t>(n) >= target.size())
-        {
-            return {};
-        }
-        target.resize(static_cast<std::size_t>(n));
-        path = target.starts_with('/') ? target : parentOf(path) + "/" + target;
-    }
-    return {};
-}
-
-constexpr std::string_view kTempMark = ".tmp-";
-
-// The process id in a name of the form "<name>.tmp-<pid>-<n>" that writeReplacing gives its
-// temporary files, or 0 for any other name.
-pid_t temporaryOwner(std::string_view entry, std::string_view name)
-{
-    if (!entry.starts_with(name) || entry.substr(name.size()).compare(0, kTempMark.size(), kTempMark) != 0)
-    {
-        return 0;
-    }
-    std::string_view rest = entry.substr(name.size() + kTempMark.size());
-    const auto dash = rest.find('-');
-    const auto digits = [](std::string_view text)
-    { return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos; };
-    if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)))
-    {
-        return 0;
-    }
-    pid_t pid = 0;
-    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
-    return ec == std::errc() && end == rest.data() + dash ? pid : 0;
-}
-
 // A save cut off between its temporary file and the rename leaves the temporary behind: the next
 // save removes those beside the path. A temporary of another process that still runs may be a
 // save in progress and is left alone.
@@ -481,45 +411,18 @@ void removeLeftoverTemporaries(const std::string& path)
 
 // The whole text goes to a new file beside the target, reaches the disk, and only then takes the
 // target's place, so a crash or a full disk never leaves a cut-off file behind. Whatever stands at
-// the path is replaced, never opened.
+// the path is replaced, never opened; a file there passes on its permissions.
 bool writeReplacing(const std::string& path, const std::string& text)
 {
-    static std::atomic<unsigned> counter{0};
     removeLeftoverTemporaries(path);
-    const std::string temp =
-        path + std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-    {
-        return false;
-    }
-    struct stat old;
-    bool ok = true;
-    if (::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-    {
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    }
-    ok = ok && writeAll(fd, text) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
-    {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    const std::string folder = parentOf(path);
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0)
-    {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    ReplaceOptions options;
+    options.keepMode = true;
+    return replaceFile(path, std::string_view(text), options);
 }
 
 // As writeReplacing, but a link at the path is written through: the new file goes beside the
 // link's target and replaces that.
-bool replaceFile(const std::string& path, const std::string& text)
+bool writeThroughLinks(const std::string& path, const std::string& text)
 {
     const std::string target = followLinks(path);
     return !target.empty() && writeReplacing(target, text);
@@ -667,7 +570,7 @@ bool Preferences::save(const std::string& path)
     const int64_t saves = count->kind == PrefNode::Kind::real ? roundToInteger(count->real) : count->integer;
     count->kind = PrefNode::Kind::integer;
     count->integer = saves == std::numeric_limits<int64_t>::max() ? saves : saves + 1;
-    return replaceFile(path, text());
+    return writeThroughLinks(path, text());
 }
 
 bool Preferences::getString(const std::string& key, const std::string& defaultValue, StringPref& pref)

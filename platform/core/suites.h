@@ -1,23 +1,35 @@
 // The boundary between the host and the plug-in, in one place.
 //
 // The host hands the plug-in its basic suite with every message. Everything else the plug-in
-// (through the framework) asks of the host, it acquires from the basic suite by name and version:
+// (through the framework) asks of the host, it acquires from the basic suite by name and version.
+// Each version is said once, by its constant beside the suite's declaration below:
 //
-//   suite                      version  form          what it serves
-//   "SP Basic Suite"           1        C table       acquiring and releasing the suites below
-//   "SP Plug-ins Suite"        1        C table       the plug-in's name; withdrawn, the plug-in
-//                                                     has lost its context with the host
-//   "AI Tag Suite"             1004     C table       tags on art (called by the plug-in directly)
-//   "Stand-in App Suite"       3        C++ interface host version, host preferences, alerts, user,
-//                                                    clock, the host's log
-//   "Stand-in Notifier Suite"  1        C++ interface subscriptions to the host's notifications
-//   "Stand-in Loop Suite"      1        C++ interface the main thread: posting work to it
-//   "Stand-in Network Suite"   1        C++ interface test-only trust anchor, address map, limits
-//   "Stand-in Document Suite"  1        C++ interface open documents, their path art and views
-//   "Stand-in UI Suite"        3        C++ interface modal dialogs, panels, widgets, modifier keys,
-//                                                    the plug-in's pictures
-//   "Stand-in Folder Suite"    1        C++ interface the host's and the current user's folders
-//   "Stand-in Menu Suite"      1        C++ interface menu groups and items, the user's choices
+//   suite                      version                form          what it serves
+//   "SP Basic Suite"           kSPBasicSuiteVersion   C table       acquiring and releasing the
+//                                                                   suites below
+//   "SP Plug-ins Suite"        kSPPluginsSuiteVersion C table       the plug-in's name; withdrawn,
+//                                                                   the plug-in has lost its
+//                                                                   context with the host
+//   "AI Tag Suite"             kAITagSuiteVersion     C table       tags on art (called by the
+//                                                                   plug-in directly)
+//   "Stand-in App Suite"       kAppSuiteVersion       C++ interface host version, host preferences,
+//                                                                   alerts, user, clock, the
+//                                                                   host's log
+//   "Stand-in Notifier Suite"  kNotifierSuiteVersion  C++ interface subscriptions to the host's
+//                                                                   notifications
+//   "Stand-in Loop Suite"      kLoopSuiteVersion      C++ interface the main thread: posting work
+//                                                                   to it
+//   "Stand-in Network Suite"   kNetworkSuiteVersion   C++ interface test-only trust anchor, address
+//                                                                   map, limits
+//   "Stand-in Document Suite"  kDocumentSuiteVersion  C++ interface open documents, their path art
+//                                                                   and views
+//   "Stand-in UI Suite"        kUISuiteVersion        C++ interface modal dialogs, panels, widgets,
+//                                                                   modifier keys, the plug-in's
+//                                                                   pictures
+//   "Stand-in Folder Suite"    kFolderSuiteVersion    C++ interface the host's and the current
+//                                                                   user's folders
+//   "Stand-in Menu Suite"      kMenuSuiteVersion      C++ interface menu groups and items, the
+//                                                                   user's choices
 //
 // A suite that is not offered, or offered in another version, is refused with kSPSuiteNotFound;
 // the caller then goes without it. The C++ interfaces pass only standard-library values, so the
@@ -249,7 +261,7 @@ public:
     // Work under way on another thread that will post to the loop when it ends (a request in
     // flight), so a host waiting for its pending work also waits for that. Callable from any
     // thread; each expect is settled exactly once: after what it announced has been posted, or
-    // when that will never be posted. (Version 2.)
+    // when that will never be posted. (New in version 2.)
     virtual void expect() = 0;
     virtual void settle() = 0;
 

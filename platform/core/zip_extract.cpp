@@ -1,12 +1,12 @@
 #include "platform/core/zip_extract.h"
 
+#include "platform/core/files.h"
 #include "platform/core/zip_library.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -173,74 +173,18 @@ bool makeFolders(const fs::path& target, const std::vector<std::string>& parts, 
     return true;
 }
 
-// A new file in the folder under a name that nothing stood at, made by creating it exclusively.
-int createNewFile(const fs::path& folder, mode_t mode, fs::path& created)
-{
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        const fs::path candidate = folder / (".unzip-" + std::to_string(getpid()) + "-" +
-                                             std::to_string(counter.fetch_add(1)) + ".part");
-        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0)
-        {
-            created = candidate;
-            return fd;
-        }
-        if (errno != EEXIST)
-        {
-            return -1;
-        }
-    }
-    return -1;
-}
-
-bool writeAll(int fd, const char* p, std::size_t left)
-{
-    while (left > 0)
-    {
-        const ssize_t w = ::write(fd, p, left);
-        if (w < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (w <= 0)
-        {
-            return false;
-        }
-        p += w;
-        left -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
-// The entry goes to a new file that is then renamed over its place: whatever stood there (a hard
-// link to a file elsewhere, a FIFO) is replaced, never opened.
-int writeFile(const ZipLibrary& lib, zip_t* za, const Entry& e, const fs::path& folder, uint64_t& written,
+// Copies the entry's bytes to fd, counting them against the entry's size and the total bound.
+int copyEntry(const ZipLibrary& lib, zip_file_t* in, const Entry& e, int fd, uint64_t& written,
               uint64_t maxTotalBytes)
 {
-    const fs::path path = folder / e.parts.back();
-    std::unique_ptr<zip_file_t, FileCloser> in(lib.fopenIndex(za, e.index, 0), FileCloser{&lib});
-    if (!in)
-    {
-        return kZipCannotRead;
-    }
-    fs::path temp;
-    const int fd = createNewFile(folder, e.mode != 0 ? e.mode : 0644, temp);
-    if (fd < 0)
-    {
-        return kZipCannotWrite;
-    }
-    int result = kZipExtracted;
     uint64_t entryBytes = 0;
     std::vector<char> buffer(64 * 1024);
-    while (result == kZipExtracted)
+    for (;;)
     {
-        const zip_int64_t n = lib.fread(in.get(), buffer.data(), buffer.size());
+        const zip_int64_t n = lib.fread(in, buffer.data(), buffer.size());
         if (n < 0)
         {
-            result = kZipCannotRead;
-            break;
+            return kZipCannotRead;
         }
         if (n == 0)
         {
@@ -251,29 +195,39 @@ int writeFile(const ZipLibrary& lib, zip_t* za, const Entry& e, const fs::path& 
         // libzip compares sizes only at the end of an entry: count here so a bomb stops early.
         if (entryBytes > e.size || written > maxTotalBytes)
         {
-            result = kZipTooLarge;
-            break;
+            return kZipTooLarge;
         }
-        if (!writeAll(fd, buffer.data(), static_cast<std::size_t>(n)))
+        if (!writeAll(fd, std::string_view(buffer.data(), static_cast<std::size_t>(n))))
         {
-            result = kZipCannotWrite;
+            return kZipCannotWrite;
         }
     }
-    if (close(fd) != 0 && result == kZipExtracted)
+    return entryBytes == e.size ? kZipExtracted : kZipCannotRead;
+}
+
+// The entry goes to a new file that is then renamed over its place: whatever stood there (a hard
+// link to a file elsewhere, a FIFO, a link) is replaced, never opened.
+int writeFile(const ZipLibrary& lib, zip_t* za, const Entry& e, const fs::path& folder, uint64_t& written,
+              uint64_t maxTotalBytes)
+{
+    std::unique_ptr<zip_file_t, FileCloser> in(lib.fopenIndex(za, e.index, 0), FileCloser{&lib});
+    if (!in)
+    {
+        return kZipCannotRead;
+    }
+    ReplaceOptions options;
+    options.mode = e.mode != 0 ? e.mode : 0644;
+    // The whole folder is moved into place once unpacked; its files need not each reach the disk.
+    options.sync = false;
+    int result = kZipExtracted;
+    const auto copy = [&](int fd)
+    {
+        result = copyEntry(lib, in.get(), e, fd, written, maxTotalBytes);
+        return result == kZipExtracted;
+    };
+    if (!replaceFile((folder / e.parts.back()).string(), copy, options) && result == kZipExtracted)
     {
         result = kZipCannotWrite;
-    }
-    if (result == kZipExtracted && entryBytes != e.size)
-    {
-        result = kZipCannotRead;
-    }
-    if (result == kZipExtracted && rename(temp.c_str(), path.c_str()) != 0)
-    {
-        result = kZipCannotWrite;
-    }
-    if (result != kZipExtracted)
-    {
-        unlink(temp.c_str());
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #include "base/About.h"
 
+#include "pictureIds.h"
 #include "platform/core/host_app.h"
 #include "platform/core/menus.h"
 #include "platform/host/dialogs.h"
@@ -24,7 +25,7 @@ using hdi::core::MenuGroup;
 constexpr const char* kGroup = "About Quazel Plugins";
 constexpr const char* kItem = "Kestrin...";
 constexpr const char* kDialog = "About Kestrin";
-constexpr int32_t kTitlePicture = 16500;
+constexpr int32_t kTitlePicture = pictures::aboutTitle;
 
 // Where items titled `text` sit: the name of the group holding each, in the host's order of groups.
 std::vector<std::string> groupsHolding(const standin::Menus& menus, const std::string& text)
@@ -438,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {settings::supportPageAddress}},
         WorkCase{"titlePictureOpensTheMakersSiteAndStays",
                  {user::clickImage(kTitlePicture), user::pressReturn()},
-                 {"click picture 16500", "  event click on image label \"\"",
+                 {"click picture " + std::to_string(kTitlePicture), "  event click on image label \"\"",
                   std::string("opened address ") + settings::makerSiteAddress, kReturn, kOk, "dismissed"},
                  {settings::makerSiteAddress}},
         WorkCase{"acknowledgementsShowsTheCreditAndStays",

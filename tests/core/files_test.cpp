@@ -266,6 +266,132 @@ TEST_F(FilesTest, ANewFileThatCannotBeWrittenLeavesNothing)
     EXPECT_TRUE(fs::is_directory(place() / "archive.zip" / "inside"));
 }
 
+// The one safe replace every writer of the plug-in goes through: what stands at the place, the
+// permission bits, and a failed write.
+TEST_F(FilesTest, AReplacedFileTakesItsPlaceWholeOrNotAtAll)
+{
+    const fs::path at = place() / "Preferences";
+    const fs::path elsewhere = place() / "elsewhere";
+    const auto file = [](const fs::path& where, mode_t mode)
+    {
+        writeAll(where, "old");
+        ASSERT_EQ(::chmod(where.c_str(), mode), 0);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> plant;
+        hdi::core::ReplaceOptions options;
+        bool throughLinks; // the caller follows the links first, as the preferences' save does
+        bool writes;       // the writer fills the file, or gives up
+        fs::path replaced; // where the new bytes must be, or the old stay
+        mode_t mode;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"a file, its bits kept",
+         [&] { file(at, 0640); },
+         {0666, true, true},
+         false,
+         true,
+         at,
+         0640,
+         {"Preferences"}},
+        {"a file, the bits given",
+         [&] { file(at, 0640); },
+         {0600, false, true},
+         false,
+         true,
+         at,
+         0600,
+         {"Preferences"}},
+        {"a link replaced",
+         [&]
+         {
+             file(elsewhere, 0644);
+             fs::create_symlink(elsewhere, at);
+         },
+         {0600, true, true},
+         false,
+         true,
+         at,
+         0600,
+         {"Preferences", "elsewhere"}},
+        {"a dangling link replaced",
+         [&] { fs::create_symlink(elsewhere, at); },
+         {0600, true, true},
+         false,
+         true,
+         at,
+         0600,
+         {"Preferences"}},
+        {"a link written through, its target's bits kept",
+         [&]
+         {
+             file(elsewhere, 0640);
+             fs::create_symlink("elsewhere", at);
+         },
+         {0666, true, true},
+         true,
+         true,
+         elsewhere,
+         0640,
+         {"Preferences", "elsewhere"}},
+        {"a dangling link written through",
+         [&] { fs::create_symlink("elsewhere", at); },
+         {0600, true, false},
+         true,
+         true,
+         elsewhere,
+         0600,
+         {"Preferences", "elsewhere"}},
+        {"a failed write keeps the old file",
+         [&] { file(at, 0640); },
+         {0600, false, true},
+         false,
+         false,
+         at,
+         0640,
+         {"Preferences"}},
+        {"a failed write over nothing leaves nothing", [] {}, {0600, false, true}, false, false, at, 0, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.plant();
+        const std::string path = c.throughLinks ? hdi::core::followLinks(at.string()) : at.string();
+        const auto write = [&](int fd)
+        { return c.writes && hdi::core::writeAll(fd, std::string("new\0", 4)); };
+
+        EXPECT_EQ(hdi::core::replaceFile(path, write, c.options), c.writes);
+
+        EXPECT_EQ(names(place()), c.names) << "no temporary file stays";
+        if (c.mode != 0)
+        {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.replaced)));
+            EXPECT_EQ(testsupport::readFileBytes(c.replaced), c.writes ? std::string("new\0", 4) : "old");
+            struct stat info;
+            ASSERT_EQ(::stat(c.replaced.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, c.mode);
+        }
+        if (c.replaced != elsewhere && fs::exists(fs::symlink_status(elsewhere)))
+        {
+            EXPECT_EQ(testsupport::readFileBytes(elsewhere), "old") << "written through the link";
+        }
+        fs::remove(at);
+        fs::remove(elsewhere);
+    }
+}
+
+TEST_F(FilesTest, FollowingLinksEndsAtTheFirstNonLinkOrGivesUpOnALoop)
+{
+    fs::create_symlink("b", place() / "a");
+    fs::create_symlink((place() / "c").string(), place() / "b");
+    EXPECT_EQ(hdi::core::followLinks((place() / "a").string()), (place() / "c").string());
+    EXPECT_EQ(hdi::core::followLinks((place() / "c").string()), (place() / "c").string());
+    fs::create_symlink("a", place() / "c");
+    EXPECT_EQ(hdi::core::followLinks((place() / "a").string()), "");
+}
+
 TEST_F(FilesTest, EachFreshFolderIsNewEmptyAndTheUsersAlone)
 {
     const std::string first = hdi::core::makeFreshFolder(place().string() + "/", ".unpack-");

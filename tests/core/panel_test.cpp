@@ -1,3 +1,4 @@
+#include "pictureIds.h"
 #include "platform/core/panel.h"
 #include "platform/core/popup_menu.h"
 #include "platform/core/widget_group.h"
@@ -27,6 +28,13 @@ using hdi::core::WidgetGroup;
 
 namespace
 {
+// The plug-in's own panel icons: the light and dark sets, each without a rollover.
+ImageIDs pluginIcons()
+{
+    return ImageIDs(pictures::panelIconLight, 0, pictures::panelIconLightAlt, pictures::panelIconDark, 0,
+                    pictures::panelIconDarkAlt);
+}
+
 std::vector<ListEntry> fourEntries()
 {
     return {ListEntry("A_ID", "Alpha", 1, true), ListEntry("B_ID", "Beta", 2, true),
@@ -41,7 +49,7 @@ protected:
     void SetUp() override
     {
         HostFixture::SetUp();
-        panel = Panel("Tools", Size(240, 56), false, false, ImageIDs(16700, 0, 16701, 16704, 0, 16705));
+        panel = Panel("Tools", Size(240, 56), false, false, pluginIcons());
         {
             Label label(Point(8, 6), "Pick one", 224);
             panel.addWidget(label);
@@ -139,7 +147,10 @@ TEST_F(PanelTest, ImageIDsTakeTheDefaultsByPositionForZeros)
         std::vector<int32_t> expected;
     } cases[] = {
         {"allZero", ImageIDs(), {2501, 2502, 2503, 2501, 2502, 2503}},
-        {"middleZero", ImageIDs(16700, 0, 16701, 16704, 0, 16705), {16700, 2502, 16701, 16704, 2502, 16705}},
+        {"middleZero",
+         pluginIcons(),
+         {pictures::panelIconLight, 2502, pictures::panelIconLightAlt, pictures::panelIconDark, 2502,
+          pictures::panelIconDarkAlt}},
         {"noZero", ImageIDs(1, 2, 3, 4, 5, 6), {1, 2, 3, 4, 5, 6}},
         {"lastTwoOfEachUnused",
          ImageIDs(std::array<int32_t, 5>{0, 7, 0, 8, 9}, std::array<int32_t, 5>{10, 0, 0, 11, 12}),
@@ -163,7 +174,7 @@ TEST_F(PanelTest, EveryIconIdNamesAPictureTheHostKnows)
         ImageIDs ids;
     } cases[] = {
         {"defaultsOnly", ImageIDs()},
-        {"thePluginsPanelIcons", ImageIDs(16700, 0, 16701, 16704, 0, 16705)},
+        {"thePluginsPanelIcons", pluginIcons()},
     };
     for (const auto& c : cases)
     {

@@ -1,3 +1,5 @@
+#include "pictureIds.h"
+#include "platform/core/hooks.h"
 #include "platform/core/pictures.h"
 #include "platform/core/widgets.h"
 
@@ -34,7 +36,8 @@ TEST_F(PicturesTest, TheHostKnowsEveryPictureOnceAWidgetIsMade)
 {
     EXPECT_TRUE(host().ui().pictures().empty());
     hdi::core::Label title(hdi::core::Rect(0, 0, 300, 104),
-                           hdi::core::ImageWithRolloverIDs(16500, 16500, 16500, 16500));
+                           hdi::core::ImageWithRolloverIDs(pictures::aboutTitle, pictures::aboutTitle,
+                                                           pictures::aboutTitle, pictures::aboutTitle));
     const auto& known = host().ui().pictures();
     ASSERT_EQ(known.size(), pluginPictures().size()) << host().dump();
     for (const auto& picture : pluginPictures())
@@ -45,7 +48,8 @@ TEST_F(PicturesTest, TheHostKnowsEveryPictureOnceAWidgetIsMade)
         EXPECT_EQ(known.at(picture.id).bytes,
                   std::string(reinterpret_cast<const char*>(picture.bytes), picture.size));
     }
-    for (int32_t id : {16500, 16700, 16701, 16704, 16705})
+    for (int32_t id : {pictures::aboutTitle, pictures::panelIconLight, pictures::panelIconLightAlt,
+                       pictures::panelIconDark, pictures::panelIconDarkAlt})
     {
         EXPECT_EQ(known.count(id), 1u) << "picture " << id << " is missing\n" << host().dump();
     }

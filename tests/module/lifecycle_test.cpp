@@ -1,5 +1,6 @@
 // The plug-in's run in the host, seen from the host: what start-up, post-start-up and quitting
 // leave in its menus, dialogs, panels, subscriptions and log, awake and dormant.
+#include "pictureIds.h"
 #include "tests/module/module_fixture.h"
 
 #include <filesystem>
@@ -68,7 +69,9 @@ TEST_F(ModuleTest, PostStartUpBuildsTheAboutDialogThenTheUpdateDialogThenTheHidd
     EXPECT_FALSE(panel->shown);
     EXPECT_EQ(panel->spec.width, 240);
     EXPECT_EQ(panel->spec.height, 56);
-    EXPECT_EQ(panel->iconIds(), (std::vector<int32_t>{16700, 2502, 16701, 16704, 2502, 16705}));
+    EXPECT_EQ(panel->iconIds(),
+              (std::vector<int32_t>{pictures::panelIconLight, 2502, pictures::panelIconLightAlt,
+                                    pictures::panelIconDark, 2502, pictures::panelIconDarkAlt}));
     const auto* popup = panel->firstOfKind(standin_api::kWidgetPopupMenu);
     const auto* go = panel->widget("Go");
     const auto* label = panel->widget("Square selected paths along which axis?");

@@ -6,7 +6,6 @@
 #include "platform/core/plugin.h"
 #include "platform/core/suites.h"
 
-#include <cstring>
 #include <string>
 
 #define KESTRIN_EXPORT __attribute__((visibility("default")))
@@ -35,10 +34,7 @@ struct LoadHook
     ~LoadHook() { releaseLoadState(); }
 } gLoadHook;
 
-bool is(const char* a, const char* b)
-{
-    return std::strcmp(a, b) == 0;
-}
+using hdi::core::dispatch::is;
 
 std::string pluginNameFromHost(SPPluginRef self)
 {
@@ -59,18 +55,15 @@ void logToHost(const std::string& line)
     }
 }
 
-SPErr handle(const char* caller, const char* selector, SPMessageData* data)
+SPErr handle(const char* caller, const char* selector, void* message)
 {
     using hdi::core::Plugin;
+    SPErr refusal = kSPNoError;
+    SPMessageData* data = hdi::core::acceptMessage(caller, selector, message, refusal);
     if (data == nullptr)
     {
-        return kSPBadParameterError;
+        return refusal;
     }
-    if (data->apiVersion != kPluginApiVersion)
-    {
-        return kSPBadVersionError;
-    }
-    hdi::core::hostlink::attach(data->basic);
     Plugin* plugin = Plugin::current();
 
     if (is(caller, kSPInterfaceCaller) && is(selector, kSPInterfaceStartupSelector))
@@ -92,7 +85,7 @@ SPErr handle(const char* caller, const char* selector, SPMessageData* data)
     }
     if (plugin == nullptr)
     {
-        return hdi::core::routeMessage(caller, selector, data);
+        return hdi::core::routeAccepted(caller, selector, data);
     }
     if (is(caller, kSPInterfaceCaller) && is(selector, kSPInterfaceShutdownSelector))
     {
@@ -117,7 +110,7 @@ SPErr handle(const char* caller, const char* selector, SPMessageData* data)
             return kSPNoError;
         }
     }
-    return hdi::core::routeMessage(caller, selector, data);
+    return hdi::core::routeAccepted(caller, selector, data);
 }
 } // namespace
 
@@ -129,7 +122,7 @@ extern "C" SPErr PluginMain(const char* caller, const char* selector, void* mess
     }
     try
     {
-        return handle(caller, selector, static_cast<SPMessageData*>(message));
+        return handle(caller, selector, message);
     }
     catch (...)
     {
