@@ -325,15 +325,16 @@ void Dialogs::destroyDialog(UIHandle handle)
 
 // ---- the scripted user ----------------------------------------------------------------------------
 
-const WidgetState* Dialogs::buttonOfType(const Dialog& d, int32_t type) const
+const WidgetState* Dialogs::widgetWithAttribute(const Dialog& d, const char* kind, const char* attribute,
+                                                int32_t value) const
 {
     for (UIHandle h : d.widgets)
     {
         const WidgetState* w = widgets_.find(h);
-        if (w != nullptr && w->kind == standin_api::kWidgetButton)
+        if (w != nullptr && w->kind == kind)
         {
-            auto it = w->attributes.find(standin_api::kAttrButtonType);
-            if (it != w->attributes.end() && it->second == type)
+            auto it = w->attributes.find(attribute);
+            if (it != w->attributes.end() && it->second == value)
             {
                 return w;
             }
@@ -350,23 +351,6 @@ const WidgetState* Dialogs::widgetWithText(const Dialog& d, const std::string& t
         if (w != nullptr && w->text == text)
         {
             return w;
-        }
-    }
-    return nullptr;
-}
-
-const WidgetState* Dialogs::imageShowing(const Dialog& d, int32_t picture) const
-{
-    for (UIHandle h : d.widgets)
-    {
-        const WidgetState* w = widgets_.find(h);
-        if (w != nullptr && w->kind == standin_api::kWidgetImageLabel)
-        {
-            auto it = w->attributes.find(standin_api::kAttrImage);
-            if (it != w->attributes.end() && it->second == picture)
-            {
-                return w;
-            }
         }
     }
     return nullptr;
@@ -422,7 +406,9 @@ void Dialogs::perform(Dialog& d, const UserAction& action)
         click(action.index < d.widgets.size() ? widgets_.find(d.widgets[action.index]) : nullptr);
         break;
     case UserAction::Kind::clickImage:
-        if (const WidgetState* w = imageShowing(d, action.picture); w != nullptr)
+        if (const WidgetState* w = widgetWithAttribute(d, standin_api::kWidgetImageLabel,
+                                                       standin_api::kAttrImage, action.picture);
+            w != nullptr)
         {
             widgets_.click(w->handle);
         }
@@ -436,10 +422,14 @@ void Dialogs::perform(Dialog& d, const UserAction& action)
         break;
     case UserAction::Kind::pressReturn:
         widgets_.endEditing(d.handle);
-        press(buttonOfType(d, standin_api::kButtonTypeDefault), "  no enabled default button");
+        press(widgetWithAttribute(d, standin_api::kWidgetButton, standin_api::kAttrButtonType,
+                                  standin_api::kButtonTypeDefault),
+              "  no enabled default button");
         break;
     case UserAction::Kind::pressCancel:
-        press(buttonOfType(d, standin_api::kButtonTypeCancel), "  no enabled cancel button");
+        press(widgetWithAttribute(d, standin_api::kWidgetButton, standin_api::kAttrButtonType,
+                                  standin_api::kButtonTypeCancel),
+              "  no enabled cancel button");
         break;
     case UserAction::Kind::hold:
         modifiers_ = action.modifiers;

@@ -109,9 +109,11 @@ private:
     // takes the common queue's.
     bool ownActions(const Dialog& d, const DialogState& opened, std::deque<UserAction>& own);
     void perform(Dialog& d, const UserAction& action);
-    const WidgetState* buttonOfType(const Dialog& d, int32_t type) const;
+    // The dialog's first widget of `kind` whose `attribute` is `value` (a button of a type, the
+    // image label showing a picture), or null.
+    const WidgetState* widgetWithAttribute(const Dialog& d, const char* kind, const char* attribute,
+                                           int32_t value) const;
     const WidgetState* widgetWithText(const Dialog& d, const std::string& text) const;
-    const WidgetState* imageShowing(const Dialog& d, int32_t picture) const;
     // Clicks `w`, or notes that there is no such widget.
     void click(const WidgetState* w);
     // Presses the enabled button `b`, or notes `missing`.
