@@ -51,7 +51,9 @@ struct ReplaceFileCase
     const char* name;
     // Makes what stands in the folder; returns the name to replace.
     std::function<fs::path(const fs::path& folder)> before;
-    standin::ReplaceOptions options;
+    // The bits given for the new file (0: none), and whether its finish fails.
+    mode_t givenMode;
+    bool finishFails;
     ReplaceOutcome outcome;
     // The file that must hold "new" (on success) or "old" (on failure), its bits, and every name after.
     const char* holder;
@@ -75,7 +77,16 @@ TEST_P(ReplaceFile, LeavesTheOldFileOrTheNewOne)
     const ReplaceFileCase& c = GetParam();
     const fs::path folder = dir_.path();
     const fs::path file = c.before(folder);
-    EXPECT_EQ(standin::replaceFile(file, "new", c.options), c.outcome);
+    standin::ReplaceOptions options;
+    if (c.givenMode != 0)
+    {
+        options.mode = c.givenMode;
+    }
+    if (c.finishFails)
+    {
+        options.finish = [](int) { return false; };
+    }
+    EXPECT_EQ(standin::replaceFile(file, "new", options), c.outcome);
     const fs::path holder = std::string(c.holder) == "long" ? folder / kLongestName : folder / c.holder;
     EXPECT_EQ(readFileBytes(holder), c.outcome == ReplaceOutcome::done ? "new" : "old");
     EXPECT_EQ(modeOf(holder), c.mode);
@@ -91,66 +102,59 @@ fs::path oldFile(const fs::path& folder, mode_t mode)
     return folder / "out";
 }
 
-standin::ReplaceOptions withMode(mode_t mode)
+fs::path linkToAnOldFile(const fs::path& folder)
 {
-    standin::ReplaceOptions options;
-    options.mode = mode;
-    return options;
+    fs::create_directory(folder / "real");
+    writeText(folder / "real" / "out", "old");
+    ::chmod((folder / "real" / "out").c_str(), 0604);
+    fs::create_symlink("real/out", folder / "link");
+    return folder / "link";
 }
 
-standin::ReplaceOptions finishing(bool result)
+fs::path oldFileWithTheLongestName(const fs::path& folder)
 {
-    standin::ReplaceOptions options;
-    options.finish = [result](int fd) { return fd >= 0 && result; };
-    return options;
+    writeText(folder / kLongestName, "old");
+    ::chmod((folder / kLongestName).c_str(), 0640);
+    return folder / kLongestName;
 }
 
 INSTANTIATE_TEST_SUITE_P(Replacing, ReplaceFile,
                          ::testing::Values(ReplaceFileCase{"PermissionBitsAreKept",
                                                            [](const fs::path& f) { return oldFile(f, 0640); },
-                                                           {},
+                                                           0,
+                                                           false,
                                                            ReplaceOutcome::done,
                                                            "out",
                                                            0640,
                                                            {"out"}},
                                            ReplaceFileCase{"GivenBitsTakeTheirPlace",
                                                            [](const fs::path& f) { return oldFile(f, 0600); },
-                                                           withMode(0755),
+                                                           0755,
+                                                           false,
                                                            ReplaceOutcome::done,
                                                            "out",
                                                            0755,
                                                            {"out"}},
                                            ReplaceFileCase{"ALinkIsWrittenThroughToItsTarget",
-                                                           [](const fs::path& f)
-                                                           {
-                                                               fs::create_directory(f / "real");
-                                                               writeText(f / "real" / "old", "old");
-                                                               fs::rename(f / "real" / "old",
-                                                                          f / "real" / "out");
-                                                               ::chmod((f / "real" / "out").c_str(), 0604);
-                                                               fs::create_symlink("real/out", f / "link");
-                                                               return f / "link";
-                                                           },
-                                                           {},
+                                                           linkToAnOldFile,
+                                                           0,
+                                                           false,
                                                            ReplaceOutcome::done,
                                                            "real/out",
                                                            0604,
                                                            {"link", "real", "real/out"}},
                                            ReplaceFileCase{"AFailedFinishLeavesTheOldFile",
                                                            [](const fs::path& f) { return oldFile(f, 0640); },
-                                                           finishing(false),
+                                                           0,
+                                                           true,
                                                            ReplaceOutcome::notReplaced,
                                                            "out",
                                                            0640,
                                                            {"out"}},
                                            ReplaceFileCase{"ANameWithNoRoomForATemporaryLeavesTheOldFile",
-                                                           [](const fs::path& f)
-                                                           {
-                                                               writeText(f / kLongestName, "old");
-                                                               ::chmod((f / kLongestName).c_str(), 0640);
-                                                               return f / kLongestName;
-                                                           },
-                                                           {},
+                                                           oldFileWithTheLongestName,
+                                                           0,
+                                                           false,
                                                            ReplaceOutcome::noNewFile,
                                                            "long",
                                                            0640,
