@@ -240,14 +240,7 @@ void Dialogs::runModal(UIHandle handle)
     running_.push_back(index);
 
     std::deque<UserAction> own;
-    bool scripted = false;
-    if (auto it = scripts_.find(d->title); it != scripts_.end() && !it->second.empty())
-    {
-        own.assign(it->second.front().begin(), it->second.front().end());
-        it->second.pop_front();
-        scripted = true;
-    }
-    std::deque<UserAction>& actions = scripted ? own : queue_;
+    std::deque<UserAction>& actions = ownActions(*d, showings_[index].opened, own) ? own : queue_;
 
     d->running = true;
     d->endRequested = false;
@@ -288,6 +281,22 @@ void Dialogs::runModal(UIHandle handle)
     running_.pop_back();
 }
 
+bool Dialogs::ownActions(const Dialog& d, const DialogState& opened, std::deque<UserAction>& own)
+{
+    if (auto it = scripts_.find(d.title); it != scripts_.end() && !it->second.empty())
+    {
+        own.assign(it->second.front().begin(), it->second.front().end());
+        it->second.pop_front();
+        return true;
+    }
+    if (responder_)
+    {
+        const std::vector<UserAction> answer = responder_(opened);
+        own.assign(answer.begin(), answer.end());
+    }
+    return !own.empty();
+}
+
 void Dialogs::endModal(UIHandle handle)
 {
     Dialog* d = dialog(handle);
@@ -316,37 +325,72 @@ void Dialogs::destroyDialog(UIHandle handle)
 
 // ---- the scripted user ----------------------------------------------------------------------------
 
-void Dialogs::perform(Dialog& d, const UserAction& action)
+const WidgetState* Dialogs::widgetWithAttribute(const Dialog& d, const char* kind, const char* attribute,
+                                                int32_t value) const
 {
-    auto buttonOfType = [&](int32_t type) -> const WidgetState*
+    for (UIHandle h : d.widgets)
     {
-        for (UIHandle h : d.widgets)
+        const WidgetState* w = widgets_.find(h);
+        if (w != nullptr && w->kind == kind)
         {
-            const WidgetState* w = widgets_.find(h);
-            if (w != nullptr && w->kind == standin_api::kWidgetButton)
-            {
-                auto it = w->attributes.find(standin_api::kAttrButtonType);
-                if (it != w->attributes.end() && it->second == type)
-                {
-                    return w;
-                }
-            }
-        }
-        return nullptr;
-    };
-    auto widgetWithText = [&](const std::string& text) -> const WidgetState*
-    {
-        for (UIHandle h : d.widgets)
-        {
-            const WidgetState* w = widgets_.find(h);
-            if (w != nullptr && w->text == text)
+            auto it = w->attributes.find(attribute);
+            if (it != w->attributes.end() && it->second == value)
             {
                 return w;
             }
         }
-        return nullptr;
-    };
+    }
+    return nullptr;
+}
 
+const WidgetState* Dialogs::widgetWithText(const Dialog& d, const std::string& text) const
+{
+    for (UIHandle h : d.widgets)
+    {
+        const WidgetState* w = widgets_.find(h);
+        if (w != nullptr && w->text == text)
+        {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+void Dialogs::click(const WidgetState* w)
+{
+    if (w == nullptr)
+    {
+        note("  no such widget");
+        return;
+    }
+    widgets_.click(w->handle);
+}
+
+void Dialogs::press(const WidgetState* b, const char* missing)
+{
+    if (b == nullptr || !b->enabled)
+    {
+        note(missing);
+        return;
+    }
+    widgets_.fire(b->handle, standin_api::UIEvent::click);
+}
+
+void Dialogs::focusOn(const WidgetState* w)
+{
+    if (w == nullptr)
+    {
+        note("  no such widget");
+        return;
+    }
+    if (!widgets_.focus(w->handle))
+    {
+        note("  ignored: cannot take the focus");
+    }
+}
+
+void Dialogs::perform(Dialog& d, const UserAction& action)
+{
     switch (action.kind)
     {
     case UserAction::Kind::key:
@@ -356,83 +400,37 @@ void Dialogs::perform(Dialog& d, const UserAction& action)
         widgets_.typeKey(d.handle, action.text, true);
         break;
     case UserAction::Kind::click:
-    {
-        const WidgetState* w = widgetWithText(action.text);
-        if (w == nullptr)
-        {
-            note("  no such widget");
-            return;
-        }
-        widgets_.click(w->handle);
+        click(widgetWithText(d, action.text));
         break;
-    }
     case UserAction::Kind::clickAt:
-    {
-        const WidgetState* w =
-            action.index < d.widgets.size() ? widgets_.find(d.widgets[action.index]) : nullptr;
-        if (w == nullptr)
-        {
-            note("  no such widget");
-            return;
-        }
-        widgets_.click(w->handle);
+        click(action.index < d.widgets.size() ? widgets_.find(d.widgets[action.index]) : nullptr);
         break;
-    }
     case UserAction::Kind::clickImage:
-    {
-        for (UIHandle h : d.widgets)
+        if (const WidgetState* w = widgetWithAttribute(d, standin_api::kWidgetImageLabel,
+                                                       standin_api::kAttrImage, action.picture);
+            w != nullptr)
         {
-            const WidgetState* w = widgets_.find(h);
-            if (w != nullptr && w->kind == standin_api::kWidgetImageLabel)
-            {
-                auto it = w->attributes.find(standin_api::kAttrImage);
-                if (it != w->attributes.end() && it->second == action.picture)
-                {
-                    widgets_.click(w->handle);
-                    return;
-                }
-            }
+            widgets_.click(w->handle);
         }
-        note("  no such picture");
+        else
+        {
+            note("  no such picture");
+        }
         break;
-    }
     case UserAction::Kind::focusOn:
-    {
-        const WidgetState* w = widgetWithText(action.text);
-        if (w == nullptr)
-        {
-            note("  no such widget");
-            return;
-        }
-        if (!widgets_.focus(w->handle))
-        {
-            note("  ignored: cannot take the focus");
-        }
+        focusOn(widgetWithText(d, action.text));
         break;
-    }
     case UserAction::Kind::pressReturn:
-    {
         widgets_.endEditing(d.handle);
-        const WidgetState* b = buttonOfType(standin_api::kButtonTypeDefault);
-        if (b == nullptr || !b->enabled)
-        {
-            note("  no enabled default button");
-            return;
-        }
-        widgets_.fire(b->handle, standin_api::UIEvent::click);
+        press(widgetWithAttribute(d, standin_api::kWidgetButton, standin_api::kAttrButtonType,
+                                  standin_api::kButtonTypeDefault),
+              "  no enabled default button");
         break;
-    }
     case UserAction::Kind::pressCancel:
-    {
-        const WidgetState* b = buttonOfType(standin_api::kButtonTypeCancel);
-        if (b == nullptr || !b->enabled)
-        {
-            note("  no enabled cancel button");
-            return;
-        }
-        widgets_.fire(b->handle, standin_api::UIEvent::click);
+        press(widgetWithAttribute(d, standin_api::kWidgetButton, standin_api::kAttrButtonType,
+                                  standin_api::kButtonTypeCancel),
+              "  no enabled cancel button");
         break;
-    }
     case UserAction::Kind::hold:
         modifiers_ = action.modifiers;
         break;

@@ -65,6 +65,11 @@ public:
     // Actions for the next showing of a dialog with this title (before the common queue).
     void scriptFor(const std::string& title, const std::vector<UserAction>& actions);
     std::size_t queuedCount() const { return queue_.size(); }
+    // A user who stands by for the whole run: asked at every showing that has no script of its own,
+    // with the dialog as opened. What it answers are that showing's actions; no answer leaves the
+    // showing to the common queue.
+    using Responder = std::function<std::vector<UserAction>(const DialogState& opened)>;
+    void setResponder(Responder responder) { responder_ = std::move(responder); }
 
     // Work the modal run does between actions (the host runs its main thread's posted work).
     void setIdleWork(std::function<void()> work) { idleWork_ = std::move(work); }
@@ -100,7 +105,20 @@ private:
     struct Dialog;
     Dialog* dialog(standin_api::UIHandle handle);
     DialogState snapshot(const Dialog& d) const;
+    // The showing's own actions (its title's script, else the responder's answer); false when it
+    // takes the common queue's.
+    bool ownActions(const Dialog& d, const DialogState& opened, std::deque<UserAction>& own);
     void perform(Dialog& d, const UserAction& action);
+    // The dialog's first widget of `kind` whose `attribute` is `value` (a button of a type, the
+    // image label showing a picture), or null.
+    const WidgetState* widgetWithAttribute(const Dialog& d, const char* kind, const char* attribute,
+                                           int32_t value) const;
+    const WidgetState* widgetWithText(const Dialog& d, const std::string& text) const;
+    // Clicks `w`, or notes that there is no such widget.
+    void click(const WidgetState* w);
+    // Presses the enabled button `b`, or notes `missing`.
+    void press(const WidgetState* b, const char* missing);
+    void focusOn(const WidgetState* w);
 
     WidgetStore& widgets_;
     std::map<standin_api::UIHandle, std::unique_ptr<Dialog>> dialogs_;
@@ -109,6 +127,7 @@ private:
     std::vector<Showing> showings_;
     std::vector<std::size_t> running_; // indices into showings_, innermost last
     std::function<void()> idleWork_;
+    Responder responder_;
     int32_t modifiers_ = 0;
 };
 } // namespace standin

@@ -8,7 +8,7 @@ namespace standin
 {
 Menus::Menus()
 {
-    for (const char* name : {"About", "Preferences", "Objects Paths Popup", "Tool Palettes"})
+    for (const char* name : {"About", "Preferences", "Objects Paths Popup", kToolPalettesMenuGroup})
     {
         addGroup(name, 0, 0);
     }

@@ -11,6 +11,9 @@
 
 namespace standin
 {
+// The host's own group for the plug-ins' palettes (its Window menu).
+inline constexpr const char* kToolPalettesMenuGroup = "Tool Palettes";
+
 class Menus final : public standin_api::MenuSuite
 {
 public:

@@ -8,8 +8,9 @@
 // every name with a part of a drawing): the other names keep the old drawing, and the caller is told.
 #pragma once
 
+#include "platform/host/replace_file.h"
+
 #include <filesystem>
-#include <functional>
 #include <string>
 
 namespace standin::svg
@@ -26,15 +27,8 @@ bool writeFileReplacing(const std::filesystem::path& file, const std::string& te
 // a file the user made read-only. Lets a program check every destination before it writes any.
 bool canReplace(const std::filesystem::path& file, std::string& error);
 
-// The file a path names once symbolic links at its end are followed (the last target may be
-// missing: a save makes it). Empty when the links go round in a loop.
-std::filesystem::path followLinks(std::filesystem::path path);
-
-// Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of a save under way before the process
-// ends as the signal would have ended it. For programs; call once at the start.
-void removeUnfinishedSavesOnStopSignals();
-
-// Only for tests: called with the temporary file once it holds the whole text, just before it takes
-// the target's place (null: nothing is called).
-void setBeforeReplaceHookForTesting(std::function<void(const std::filesystem::path&)> hook);
+// The safe replace itself is the host's; these names stay where a program has always found them.
+using standin::followLinks;
+using standin::removeUnfinishedSavesOnStopSignals;
+using standin::setBeforeReplaceHookForTesting;
 } // namespace standin::svg

@@ -1,15 +1,21 @@
-#include "platform/host/square_session.h"
+#include "platform/host/program/square_session.h"
 
 #include "platform/host/documents.h"
+#include "platform/host/menus.h"
+#include "platform/host/replace_file.h"
 #include "platform/host/user_actions.h"
+#include "productSettings.h"
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <sstream>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace standin
@@ -18,10 +24,18 @@ namespace
 {
 namespace fs = std::filesystem;
 
-constexpr const char* kPluginName = "Kestrin";
-constexpr const char* kPanelTitle = "Kestrin";
-constexpr const char* kPanelMenuGroup = "Tool Palettes";
-constexpr const char* kUpdateDialogTitle = "Update Kestrin";
+// The plug-in goes by its product's name: in the loader, as its panel's title and its item in the
+// host's palettes group.
+constexpr const char* kPluginName = settings::productName;
+constexpr const char* kPanelTitle = settings::productName;
+constexpr const char* kPanelMenuGroup = kToolPalettesMenuGroup;
+
+std::string updateDialogTitle()
+{
+    std::string title = "Update ";
+    title += settings::productName;
+    return title;
+}
 
 // Installed by an earlier run: the copy carries the module's size and modification time, so a
 // run need not read the module (megabytes) to know.
@@ -53,25 +67,23 @@ bool install(const fs::path& module, const fs::path& folder, std::string& error)
     {
         return true;
     }
-    // Appended, not prepended: GCC's optimiser misreads a prepending concatenation as an overlap.
-    const fs::path temporary =
-        folder / std::string(".").append(module.filename().string()).append(".installing");
-    fs::remove(temporary, ec);
-    const auto modified = fs::last_write_time(module, ec);
-    bool done = !ec && fs::copy_file(module, temporary, ec) && !ec;
-    if (done)
+    // The copy carries the module's permission bits and modification time.
+    struct stat built
     {
-        fs::last_write_time(temporary, modified, ec);
-        done = !ec;
-    }
-    if (done)
+    };
+    std::ifstream in(module, std::ios::binary);
+    const bool read = ::stat(module.c_str(), &built) == 0 && in;
+    const std::string content =
+        read ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "";
+    ReplaceOptions options;
+    options.mode = built.st_mode & 07777;
+    options.finish = [&built](int fd)
     {
-        fs::rename(temporary, target, ec);
-        done = !ec;
-    }
-    if (!done)
+        const struct timespec times[2] = {{0, UTIME_OMIT}, built.st_mtim};
+        return ::futimens(fd, times) == 0;
+    };
+    if (!read || replaceFile(target, content, options) != ReplaceOutcome::done)
     {
-        fs::remove(temporary, ec);
         error = "cannot install the plug-in into " + folder.string();
         return false;
     }
@@ -125,10 +137,12 @@ bool SquareSession::start(std::string& error)
         host.putRealPref("", "constrain/angle", *settings_.constrainAngle);
     }
     // The scripted user answers the update dialog, whenever it comes, with "Not Now".
-    for (int i = 0; i < 4; ++i)
-    {
-        host.dialogs().scriptFor(kUpdateDialogTitle, {user::click("Not Now")});
-    }
+    host.dialogs().setResponder(
+        [title = updateDialogTitle()](const DialogState& opened)
+        {
+            return opened.title == title ? std::vector<UserAction>{user::click("Not Now")}
+                                         : std::vector<UserAction>{};
+        });
     session_->start();
     const auto names = session_->loader().pluginNames();
     if (std::find(names.begin(), names.end(), kPluginName) == names.end())

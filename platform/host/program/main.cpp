@@ -2,11 +2,13 @@
 // the plug-ins of its Plug-ins folder loaded, and drives them only as a person would: menus, the
 // panel, its popup and its buttons.
 #include "platform/host/host.h"
-#include "platform/host/square_session.h"
+#include "platform/host/program/square_session.h"
+#include "platform/host/replace_file.h"
 #include "platform/host/svg/compare_picture.h"
 #include "platform/host/svg/drawing.h"
 #include "platform/host/svg/picture.h"
 #include "platform/host/svg/write_replacing.h"
+#include "productSettings.h"
 
 #include <charconv>
 #include <cmath>
@@ -37,17 +39,18 @@ bool sameFile(const fs::path& a, const fs::path& b)
     auto resolved = [](const fs::path& p)
     {
         std::error_code ec;
-        const fs::path target = standin::svg::followLinks(fs::absolute(p, ec));
+        const fs::path target = standin::followLinks(fs::absolute(p, ec));
         const fs::path canonical = fs::weakly_canonical(target, ec);
         return ec ? target : canonical;
     };
     return resolved(a) == resolved(b);
 }
 
+constexpr const char* kUsageHead = "usage: kestrin-host square IN.svg -o OUT.svg [options]\n"
+                                   "\n"
+                                   "Opens IN.svg in the stand-in host with the ";
 constexpr const char* kUsage =
-    "usage: kestrin-host square IN.svg -o OUT.svg [options]\n"
-    "\n"
-    "Opens IN.svg in the stand-in host with the Kestrin plug-in loaded, selects its paths, shows the\n"
+    " plug-in loaded, selects its paths, shows the\n"
     "plug-in's panel, picks the mode and clicks \"Go\", saves the drawing to OUT.svg and quits.\n"
     "Each subpath of each path or basic shape is one path; one user unit is one point.\n"
     "\n"
@@ -122,14 +125,14 @@ fs::path defaultRoot()
     fail("no home folder to keep the host's files in; give one with --root");
 }
 
-Options parse(int argc, char** argv)
+// Help wherever it is asked for; otherwise the command comes first.
+void checkCommand(const std::vector<std::string>& args)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
     for (const std::string& a : args)
     {
         if (a == "-h" || a == "--help")
         {
-            std::cout << kUsage;
+            std::cout << kUsageHead << settings::productName << kUsage;
             std::exit(0);
         }
     }
@@ -141,82 +144,99 @@ Options parse(int argc, char** argv)
     {
         usageError("unknown command \"" + args[0] + "\"");
     }
-    Options options;
-    std::vector<std::string> inputs;
-    for (size_t i = 1; i < args.size(); ++i)
+}
+
+int parseMode(const std::string& v)
+{
+    if (v.size() != 1 || v[0] < '0' || v[0] > '3')
     {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string&
-        {
-            if (i + 1 >= args.size())
-            {
-                usageError(a + " wants a value");
-            }
-            return args[++i];
-        };
-        if (a == "-o" || a == "--output")
-        {
-            options.output = value();
-        }
-        else if (a == "--mode")
-        {
-            const std::string& v = value();
-            if (v.size() != 1 || v[0] < '0' || v[0] > '3')
-            {
-                usageError("--mode wants 0, 1, 2 or 3, not \"" + v + "\"");
-            }
-            options.mode = v[0] - '0';
-        }
-        else if (a == "--constrain-angle")
-        {
-            options.constrainAngle = parseAngle(value(), a);
-        }
-        else if (a == "--select")
-        {
-            const std::string& v = value();
-            options.select.clear();
-            if (v != "all")
-            {
-                std::stringstream list(v);
-                for (std::string id; std::getline(list, id, ',');)
-                {
-                    if (id.empty())
-                    {
-                        usageError("--select wants all or ids separated by commas, not \"" + v + "\"");
-                    }
-                    options.select.push_back(id);
-                }
-                if (options.select.empty())
-                {
-                    usageError("--select wants all or ids separated by commas");
-                }
-            }
-        }
-        else if (a == "--root")
-        {
-            options.root = value();
-        }
-        else if (a == "--online")
-        {
-            options.online = true;
-        }
-        else if (a == "--compare")
-        {
-            options.compare = fs::path(value());
-        }
-        else if (a == "--dump")
-        {
-            options.dump = true;
-        }
-        else if (a.size() > 1 && a[0] == '-')
-        {
-            usageError("unknown option " + a);
-        }
-        else
-        {
-            inputs.push_back(a);
-        }
+        usageError("--mode wants 0, 1, 2 or 3, not \"" + v + "\"");
     }
+    return v[0] - '0';
+}
+
+// "all" selects everything (no ids); otherwise ids separated by commas.
+std::vector<std::string> parseSelect(const std::string& v)
+{
+    std::vector<std::string> ids;
+    if (v == "all")
+    {
+        return ids;
+    }
+    std::stringstream list(v);
+    for (std::string id; std::getline(list, id, ',');)
+    {
+        if (id.empty())
+        {
+            usageError("--select wants all or ids separated by commas, not \"" + v + "\"");
+        }
+        ids.push_back(id);
+    }
+    if (ids.empty())
+    {
+        usageError("--select wants all or ids separated by commas");
+    }
+    return ids;
+}
+
+// Takes the option at args[i] and its value (moving i past it); false when args[i] is no option.
+bool parseOption(const std::vector<std::string>& args, size_t& i, Options& options)
+{
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string&
+    {
+        if (i + 1 >= args.size())
+        {
+            usageError(a + " wants a value");
+        }
+        return args[++i];
+    };
+    if (a == "-o" || a == "--output")
+    {
+        options.output = value();
+    }
+    else if (a == "--mode")
+    {
+        options.mode = parseMode(value());
+    }
+    else if (a == "--constrain-angle")
+    {
+        options.constrainAngle = parseAngle(value(), a);
+    }
+    else if (a == "--select")
+    {
+        options.select = parseSelect(value());
+    }
+    else if (a == "--root")
+    {
+        options.root = value();
+    }
+    else if (a == "--compare")
+    {
+        options.compare = fs::path(value());
+    }
+    else if (a == "--online")
+    {
+        options.online = true;
+    }
+    else if (a == "--dump")
+    {
+        options.dump = true;
+    }
+    else if (a.size() > 1 && a[0] == '-')
+    {
+        usageError("unknown option " + a);
+    }
+    else
+    {
+        return false;
+    }
+    return true;
+}
+
+// What the options say together: one drawing, an output, a compare picture that replaces neither.
+void checkTogether(Options& options, const std::vector<std::string>& inputs)
+{
     if (inputs.size() != 1)
     {
         usageError(inputs.empty() ? "no drawing given" : "one drawing at a time");
@@ -238,6 +258,22 @@ Options parse(int argc, char** argv)
     {
         options.root = defaultRoot();
     }
+}
+
+Options parse(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    checkCommand(args);
+    Options options;
+    std::vector<std::string> inputs;
+    for (size_t i = 1; i < args.size(); ++i)
+    {
+        if (!parseOption(args, i, options))
+        {
+            inputs.push_back(args[i]);
+        }
+    }
+    checkTogether(options, inputs);
     return options;
 }
 
@@ -286,7 +322,7 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     useLargePagesForTheHeap();
     const Options options = parse(argc, argv);
-    standin::svg::removeUnfinishedSavesOnStopSignals();
+    standin::removeUnfinishedSavesOnStopSignals();
 
     std::string error;
     std::unique_ptr<standin::svg::Drawing> drawing = standin::svg::Drawing::open(options.input, error);

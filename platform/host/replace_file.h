@@ -1,0 +1,52 @@
+// Replacing a file safely: the content goes to a new file beside the target, reaches the disk and
+// only then takes the target's place, and the folder's new entry reaches the disk after it. The
+// target is always either the old file or the new one; a replace that fails leaves the old file and
+// no temporary file behind.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <sys/types.h>
+
+namespace standin
+{
+// How the new file is made besides its content.
+struct ReplaceOptions
+{
+    // The new file's permission bits. Without them a replaced regular file's owner (where allowed),
+    // group (where the user may set it) and bits are kept, and a new file gets 0666 less the umask.
+    std::optional<mode_t> mode;
+    // Called with the new file's descriptor once it holds the content, before it reaches the disk;
+    // false fails the replace.
+    std::function<bool(int fd)> finish;
+};
+
+enum class ReplaceOutcome
+{
+    done,
+    // No new file could be made beside the target (the folder is missing or not writable, or the
+    // name is too long).
+    noNewFile,
+    // The new file could not be written, finished or put in the target's place.
+    notReplaced,
+};
+
+// Writes `content` over `file`, through symbolic links at its end to the file they name (a missing
+// last target is made).
+ReplaceOutcome replaceFile(const std::filesystem::path& file, std::string_view content,
+                           const ReplaceOptions& options = {});
+
+// The file a path names once symbolic links at its end are followed (the last target may be
+// missing: a replace makes it). Empty when the links go round in a loop.
+std::filesystem::path followLinks(std::filesystem::path path);
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of a replace under way before the
+// process ends as the signal would have ended it. For programs; call once at the start.
+void removeUnfinishedSavesOnStopSignals();
+
+// Only for tests: called with the temporary file once it holds the whole content, just before it
+// takes the target's place (null: nothing is called).
+void setBeforeReplaceHookForTesting(std::function<void(const std::filesystem::path&)> hook);
+} // namespace standin

@@ -1,0 +1,173 @@
+#include "platform/host/replace_file.h"
+
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using standin::ReplaceOutcome;
+using testsupport::readFileBytes;
+
+void writeText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+mode_t modeOf(const fs::path& path)
+{
+    struct stat info
+    {
+    };
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// Every name under the folder, so a failure shows what was left behind.
+std::vector<std::string> namesUnder(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+    {
+        names.push_back(entry.path().lexically_relative(folder).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A name as long as a folder entry may be: the temporary file beside it cannot be named.
+const std::string kLongestName(255, 'n');
+
+struct ReplaceFileCase
+{
+    const char* name;
+    // Makes what stands in the folder; returns the name to replace.
+    std::function<fs::path(const fs::path& folder)> before;
+    // The bits given for the new file (0: none), and whether its finish fails.
+    mode_t givenMode;
+    bool finishFails;
+    ReplaceOutcome outcome;
+    // The file that must hold "new" (on success) or "old" (on failure), its bits, and every name after.
+    const char* holder;
+    mode_t mode;
+    std::vector<std::string> names;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReplaceFileCase& c)
+{
+    return out << c.name;
+}
+
+class ReplaceFile : public ::testing::TestWithParam<ReplaceFileCase>
+{
+protected:
+    testsupport::TempDir dir_;
+};
+
+TEST_P(ReplaceFile, LeavesTheOldFileOrTheNewOne)
+{
+    const ReplaceFileCase& c = GetParam();
+    const fs::path folder = dir_.path();
+    const fs::path file = c.before(folder);
+    standin::ReplaceOptions options;
+    if (c.givenMode != 0)
+    {
+        options.mode = c.givenMode;
+    }
+    if (c.finishFails)
+    {
+        options.finish = [](int) { return false; };
+    }
+    EXPECT_EQ(standin::replaceFile(file, "new", options), c.outcome);
+    const fs::path holder = std::string(c.holder) == "long" ? folder / kLongestName : folder / c.holder;
+    EXPECT_EQ(readFileBytes(holder), c.outcome == ReplaceOutcome::done ? "new" : "old");
+    EXPECT_EQ(modeOf(holder), c.mode);
+    std::vector<std::string> names = c.names;
+    std::replace(names.begin(), names.end(), std::string("long"), kLongestName);
+    EXPECT_EQ(namesUnder(folder), names) << "a temporary file left behind?";
+}
+
+fs::path oldFile(const fs::path& folder, mode_t mode)
+{
+    writeText(folder / "out", "old");
+    ::chmod((folder / "out").c_str(), mode);
+    return folder / "out";
+}
+
+fs::path linkToAnOldFile(const fs::path& folder)
+{
+    fs::create_directory(folder / "real");
+    writeText(folder / "real" / "out", "old");
+    ::chmod((folder / "real" / "out").c_str(), 0604);
+    fs::create_symlink("real/out", folder / "link");
+    return folder / "link";
+}
+
+fs::path oldFileWithTheLongestName(const fs::path& folder)
+{
+    writeText(folder / kLongestName, "old");
+    ::chmod((folder / kLongestName).c_str(), 0640);
+    return folder / kLongestName;
+}
+
+INSTANTIATE_TEST_SUITE_P(Replacing, ReplaceFile,
+                         ::testing::Values(ReplaceFileCase{"PermissionBitsAreKept",
+                                                           [](const fs::path& f) { return oldFile(f, 0640); },
+                                                           0,
+                                                           false,
+                                                           ReplaceOutcome::done,
+                                                           "out",
+                                                           0640,
+                                                           {"out"}},
+                                           ReplaceFileCase{"GivenBitsTakeTheirPlace",
+                                                           [](const fs::path& f) { return oldFile(f, 0600); },
+                                                           0755,
+                                                           false,
+                                                           ReplaceOutcome::done,
+                                                           "out",
+                                                           0755,
+                                                           {"out"}},
+                                           ReplaceFileCase{"ALinkIsWrittenThroughToItsTarget",
+                                                           linkToAnOldFile,
+                                                           0,
+                                                           false,
+                                                           ReplaceOutcome::done,
+                                                           "real/out",
+                                                           0604,
+                                                           {"link", "real", "real/out"}},
+                                           ReplaceFileCase{"AFailedFinishLeavesTheOldFile",
+                                                           [](const fs::path& f) { return oldFile(f, 0640); },
+                                                           0,
+                                                           true,
+                                                           ReplaceOutcome::notReplaced,
+                                                           "out",
+                                                           0640,
+                                                           {"out"}},
+                                           ReplaceFileCase{"ANameWithNoRoomForATemporaryLeavesTheOldFile",
+                                                           oldFileWithTheLongestName,
+                                                           0,
+                                                           false,
+                                                           ReplaceOutcome::noNewFile,
+                                                           "long",
+                                                           0640,
+                                                           {"long"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReplaceFileLinks, ALoopOfLinksIsNotReplaced)
+{
+    testsupport::TempDir dir;
+    fs::create_symlink("b", dir.path() / "a");
+    fs::create_symlink("a", dir.path() / "b");
+    EXPECT_EQ(standin::replaceFile(dir.path() / "a", "new"), ReplaceOutcome::notReplaced);
+    EXPECT_TRUE(standin::followLinks(dir.path() / "a").empty());
+    EXPECT_EQ(namesUnder(dir.path()), (std::vector<std::string>{"a", "b"}));
+}
+} // namespace
