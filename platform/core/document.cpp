@@ -2,7 +2,6 @@
 
 #include "platform/core/host_app.h"
 #include "platform/core/host_link.h"
-#include "platform/core/recycler.h"
 
 #include <algorithm>
 
@@ -122,20 +121,10 @@ Art::Art(AIArtHandle art, standin_api::DocumentSuite* docs, ArtType type)
     {
         return;
     }
-    rec_ = std::allocate_shared<Record>(RecyclingAllocator<Record>());
+    rec_ = std::make_shared<Record>();
     rec_->handle = art;
     rec_->suite = docs;
     rec_->type = type;
-}
-
-void* Art::operator new(std::size_t size)
-{
-    return takeBlockFor<Art>(size);
-}
-
-void Art::operator delete(void* p, std::size_t size) noexcept
-{
-    giveBlockFor<Art>(p, size);
 }
 
 bool Art::isEmpty() const
@@ -260,16 +249,6 @@ ai::Dictionary* Art::dictionary() const
         return nullptr;
     }
     return new ai::Dictionary(rec_->handle, rec_->suite);
-}
-
-void* ai::Dictionary::operator new(std::size_t size)
-{
-    return takeBlockFor<Dictionary>(size);
-}
-
-void ai::Dictionary::operator delete(void* p, std::size_t size) noexcept
-{
-    giveBlockFor<Dictionary>(p, size);
 }
 
 bool ai::Dictionary::setStringEntry(const std::string& key, const std::string& value)

@@ -66,10 +66,6 @@ public:
     bool isEmpty() const { return art_ == nullptr; }
     bool setStringEntry(const std::string& key, const std::string& value);
 
-    // Made and deleted for every tagged art: kept blocks are reused.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* p, std::size_t size) noexcept;
-
 private:
     friend class hdi::core::Art;
     Dictionary(AIArtHandle art, standin_api::DocumentSuite* suite) : art_(art), suite_(suite) {}
@@ -86,10 +82,6 @@ class Art
 public:
     Art() = default;
     explicit Art(AIArtHandle art);
-
-    // Made and deleted for every art of every query: kept blocks are reused.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* p, std::size_t size) noexcept;
 
     bool isEmpty() const;
     AIArtHandle artHandle() const;
