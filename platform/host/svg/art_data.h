@@ -15,6 +15,9 @@
 
 namespace standin::svg
 {
+// The attribute that keeps each art's tags and dictionary entries in the file.
+inline constexpr const char* kArtDataAttribute = "data-kestrin";
+
 // One subpath's tags and dictionary entries.
 struct ArtEntry
 {

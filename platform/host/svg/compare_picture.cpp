@@ -169,18 +169,9 @@ std::string legendEntry(double x, double y, const std::string& sample, const std
     return "    <g transform=\"translate(" + number(x) + " " + number(y) + ")\">" + sample +
            "<text x=\"30\" y=\"4\">" + escaped(label) + "</text></g>\n";
 }
-} // namespace
-
-std::string comparePicture(const Drawing& drawing)
+// The picture's layers, each the text of its elements, and what the caption counts.
+struct Layers
 {
-    Box box;
-    for (const Drawing::Placed& p : drawing.placed())
-    {
-        box.add(p.original);
-        box.add(p.art->segments);
-    }
-    const View view(box);
-
     std::string untouched;
     std::string before;
     std::string after;
@@ -192,71 +183,85 @@ std::string comparePicture(const Drawing& drawing)
     size_t reshaped = 0;
     double largest = 0;
     std::string largestWhere;
-    for (const Drawing::Placed& p : drawing.placed())
+};
+
+// A treated path before and after, its anchors, and a line to a ring for each anchor that moved.
+void addTreated(const Drawing::Placed& p, const std::string& element, const View& view, Layers& layers)
+{
+    const std::vector<DocSegment>& now = p.art->segments;
+    ++layers.treatedPaths;
+    layers.treatedAnchors += now.size();
+    layers.before += pathElement(p.original, p.closedBefore, view);
+    layers.after += pathElement(now, p.art->closed, view);
+    // The plug-in keeps a path's anchors; where their number changed, no anchor is paired.
+    const bool paired = p.original.size() == now.size();
+    for (size_t i = 0; i < now.size(); ++i)
     {
-        const std::vector<DocSegment>& now = p.art->segments;
-        if (!Drawing::treated(p))
+        const DocPoint at = view(now[i].p);
+        layers.anchors += "    <circle cx=\"" + number(at.x) + "\" cy=\"" + number(at.y) + "\" r=\"2\"/>\n";
+        if (!paired)
         {
-            untouched += pathElement(now, p.art->closed, view);
             continue;
         }
-        ++treatedPaths;
-        treatedAnchors += now.size();
-        before += pathElement(p.original, p.closedBefore, view);
-        after += pathElement(now, p.art->closed, view);
-        const std::string element = Drawing::describe(drawing.shapes()[p.shape].node);
-        // The plug-in keeps a path's anchors; where their number changed, no anchor is paired.
-        const bool paired = p.original.size() == now.size();
-        for (size_t i = 0; i < now.size(); ++i)
+        const double distance = std::hypot(now[i].p.x - p.original[i].p.x, now[i].p.y - p.original[i].p.y);
+        if (distance < kLeastMove)
         {
-            const DocPoint at = view(now[i].p);
-            anchors += "    <circle cx=\"" + number(at.x) + "\" cy=\"" + number(at.y) + "\" r=\"2\"/>\n";
-            if (!paired)
-            {
-                continue;
-            }
-            const double distance =
-                std::hypot(now[i].p.x - p.original[i].p.x, now[i].p.y - p.original[i].p.y);
-            if (distance < kLeastMove)
-            {
-                reshaped += handlesChanged(now[i], p.original[i]) ? 1 : 0;
-                continue;
-            }
-            ++moved;
-            if (distance > largest)
-            {
-                largest = distance;
-                largestWhere = element;
-            }
-            const DocPoint was = view(p.original[i].p);
-            moves += "    <g><title>" + escaped(element) + ", anchor " + std::to_string(i + 1) + ": moved " +
-                     points(distance) + " pt</title><line x1=\"" + number(was.x) + "\" y1=\"" +
-                     number(was.y) + "\" x2=\"" + number(at.x) + "\" y2=\"" + number(at.y) +
-                     "\"/><circle cx=\"" + number(at.x) + "\" cy=\"" + number(at.y) + "\" r=\"" +
-                     number(kRing) + "\"/></g>\n";
+            layers.reshaped += handlesChanged(now[i], p.original[i]) ? 1 : 0;
+            continue;
         }
+        ++layers.moved;
+        if (distance > layers.largest)
+        {
+            layers.largest = distance;
+            layers.largestWhere = element;
+        }
+        const DocPoint was = view(p.original[i].p);
+        layers.moves += "    <g><title>" + escaped(element) + ", anchor " + std::to_string(i + 1) +
+                        ": moved " + points(distance) + " pt</title><line x1=\"" + number(was.x) +
+                        "\" y1=\"" + number(was.y) + "\" x2=\"" + number(at.x) + "\" y2=\"" + number(at.y) +
+                        "\"/><circle cx=\"" + number(at.x) + "\" cy=\"" + number(at.y) + "\" r=\"" +
+                        number(kRing) + "\"/></g>\n";
     }
+}
 
-    std::vector<std::string> caption;
-    caption.push_back(plural(drawing.placed().size(), "path", "paths") + ", " + std::to_string(treatedPaths) +
-                      " treated");
-    caption.push_back(moved == 0 ? "no anchor moved"
-                                 : std::to_string(moved) + " of " + std::to_string(treatedAnchors) +
-                                       " anchors moved, the largest move " + points(largest) + " pt (" +
-                                       largestWhere + ")");
-    if (reshaped > 0)
+Layers layersOf(const Drawing& drawing, const View& view)
+{
+    Layers layers;
+    for (const Drawing::Placed& p : drawing.placed())
     {
-        caption.back() += "; " + plural(reshaped, "anchor", "anchors") + " kept in place with new handles";
+        if (!Drawing::treated(p))
+        {
+            layers.untouched += pathElement(p.art->segments, p.art->closed, view);
+            continue;
+        }
+        addTreated(p, Drawing::describe(drawing.shapes()[p.shape].node), view, layers);
     }
+    return layers;
+}
 
-    const std::string w = number(view.width);
-    const std::string h = number(view.height);
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
-    out += "  <rect width=\"" + w + "\" height=\"" + h + "\" fill=\"white\"/>\n";
-    out += "  <g id=\"legend\" font-family=\"sans-serif\" font-size=\"13\" fill=\"#222222\" "
-           "stroke-width=\"2\">\n";
+std::vector<std::string> captionOf(const Drawing& drawing, const Layers& layers)
+{
+    std::vector<std::string> caption;
+    caption.push_back(plural(drawing.placed().size(), "path", "paths") + ", " +
+                      std::to_string(layers.treatedPaths) + " treated");
+    caption.push_back(layers.moved == 0
+                          ? "no anchor moved"
+                          : std::to_string(layers.moved) + " of " + std::to_string(layers.treatedAnchors) +
+                                " anchors moved, the largest move " + points(layers.largest) + " pt (" +
+                                layers.largestWhere + ")");
+    if (layers.reshaped > 0)
+    {
+        caption.back() +=
+            "; " + plural(layers.reshaped, "anchor", "anchors") + " kept in place with new handles";
+    }
+    return caption;
+}
+
+// What each colour and mark stands for, and the caption.
+std::string legend(const std::vector<std::string>& caption)
+{
+    std::string out = "  <g id=\"legend\" font-family=\"sans-serif\" font-size=\"13\" fill=\"#222222\" "
+                      "stroke-width=\"2\">\n";
     out += legendEntry(
         kPad, 22, std::string("<line x2=\"24\" stroke=\"") + kBeforeColour + "\" stroke-dasharray=\"6 3\"/>",
         "before");
@@ -276,17 +281,39 @@ std::string comparePicture(const Drawing& drawing)
                escaped(caption[i]) + "</tspan>";
     }
     out += "</text>\n  </g>\n";
+    return out;
+}
+} // namespace
+
+std::string comparePicture(const Drawing& drawing)
+{
+    Box box;
+    for (const Drawing::Placed& p : drawing.placed())
+    {
+        box.add(p.original);
+        box.add(p.art->segments);
+    }
+    const View view(box);
+    const Layers layers = layersOf(drawing, view);
+
+    const std::string w = number(view.width);
+    const std::string h = number(view.height);
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                      w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
+    out += "  <rect width=\"" + w + "\" height=\"" + h + "\" fill=\"white\"/>\n";
+    out += legend(captionOf(drawing, layers));
     out += "  <g id=\"drawing\" fill=\"none\" stroke-linejoin=\"round\">\n";
     out += "   <g id=\"untouched\" stroke=\"" + std::string(kUntouchedColour) + "\" stroke-width=\"1.5\">\n" +
-           untouched + "   </g>\n";
+           layers.untouched + "   </g>\n";
     out += "   <g id=\"before\" stroke=\"" + std::string(kBeforeColour) +
-           "\" stroke-width=\"2\" stroke-dasharray=\"6 3\">\n" + before + "   </g>\n";
-    out += "   <g id=\"after\" stroke=\"" + std::string(kAfterColour) + "\" stroke-width=\"1.5\">\n" + after +
-           "   </g>\n";
+           "\" stroke-width=\"2\" stroke-dasharray=\"6 3\">\n" + layers.before + "   </g>\n";
+    out += "   <g id=\"after\" stroke=\"" + std::string(kAfterColour) + "\" stroke-width=\"1.5\">\n" +
+           layers.after + "   </g>\n";
     out += "  </g>\n";
-    out += "  <g id=\"anchors\" fill=\"" + std::string(kAfterColour) + "\">\n" + anchors + "  </g>\n";
+    out += "  <g id=\"anchors\" fill=\"" + std::string(kAfterColour) + "\">\n" + layers.anchors + "  </g>\n";
     out += "  <g id=\"moves\" fill=\"none\" stroke=\"" + std::string(kMoveColour) +
-           "\" stroke-width=\"1.5\">\n" + moves + "  </g>\n</svg>\n";
+           "\" stroke-width=\"1.5\">\n" + layers.moves + "  </g>\n</svg>\n";
     return out;
 }
 } // namespace standin::svg

@@ -4,9 +4,14 @@
 #pragma once
 
 #include "platform/host/documents.h"
+#include "platform/host/svg/art_data.h"
 #include "platform/host/svg/geometry_reader.h"
+#include "platform/host/svg/path_data_writer.h"
+#include "platform/host/svg/placed_art.h"
+#include "platform/host/svg/shape.h"
 #include "platform/host/svg/source_edits.h"
 #include "platform/host/svg/write_replacing.h"
+#include "platform/host/svg/xml_document.h"
 
 #include <filesystem>
 #include <map>
@@ -16,41 +21,11 @@
 
 namespace standin::svg
 {
-struct Subpath
-{
-    std::vector<standin_api::DocSegment> segments;
-    bool closed = false;
-};
-
-// A path or basic shape: its subpaths in its own coordinates and the map to the document's.
-struct Shape
-{
-    xmlNode* node = nullptr;
-    Matrix toDocument;
-    std::vector<Subpath> subpaths;
-};
-
-// The attribute that keeps each art's tags and dictionary entries in the file.
-inline constexpr const char* kArtDataAttribute = "data-kestrin";
-// A host path holds at most this many anchors (its segment count is a signed 16-bit number).
-inline constexpr size_t kMaxAnchors = 32767;
-
 class Drawing
 {
 public:
     // One path art placed from the drawing, with its geometry when it was placed.
-    struct Placed
-    {
-        HostArt* art = nullptr;
-        size_t shape = 0;   // index into shapes()
-        size_t subpath = 0; // index into the shape's subpaths
-        // As read from the file, and as last written (what a change is measured against).
-        std::vector<standin_api::DocSegment> original;
-        std::vector<standin_api::DocSegment> before;
-        bool closedBefore = false;
-        std::map<std::string, ArtTag> tagsBefore;
-        std::map<std::string, std::string> dictionaryBefore;
-    };
+    using Placed = PlacedArt;
 
     ~Drawing();
     Drawing(const Drawing&) = delete;
@@ -94,15 +69,8 @@ public:
 private:
     Drawing() = default;
     bool read(const std::string& text, const std::string& name, std::string& error);
-    // Why a shape read from the file cannot become art (empty when it can).
-    static std::string unplaceable(const Shape& shape);
-    void writeBack();
 
-    struct XmlDocDeleter
-    {
-        void operator()(xmlDoc* doc) const;
-    };
-    std::unique_ptr<xmlDoc, XmlDocDeleter> doc_;
+    XmlDocPtr doc_;
     bool hadDeclaration_ = false;
     // The text as read, and the changes saves made to it.
     std::string source_;
@@ -116,6 +84,4 @@ private:
     size_t shapesNotChosen_ = 0;
 };
 
-// Path data for subpaths, numbers written as the shortest text that reads back to the same double.
-std::string pathData(const std::vector<Subpath>& subpaths);
 } // namespace standin::svg

@@ -1,27 +1,14 @@
 #include "platform/host/svg/picture.h"
 
+#include "platform/host/svg/xml_attribute.h"
+
 #include <libxml/tree.h>
 #include <nlohmann/json.hpp>
 
 namespace standin::svg
 {
-namespace
-{
 using standin_api::DocPoint;
 using standin_api::DocSegment;
-
-std::string idOf(const xmlNode* node)
-{
-    xmlChar* value = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>("id"));
-    if (value == nullptr)
-    {
-        return {};
-    }
-    std::string id(reinterpret_cast<const char*>(value));
-    xmlFree(value);
-    return id;
-}
-} // namespace
 
 std::string documentJson(const Drawing& drawing)
 {
@@ -41,7 +28,7 @@ std::string documentJson(const Drawing& drawing)
         {
             tags[name] = {{"type", tag.type}, {"value", tag.value}};
         }
-        const std::string id = idOf(node);
+        const std::string id = attribute(node, "id");
         paths.push_back({{"element", reinterpret_cast<const char*>(node->name)},
                          {"id", id.empty() ? nlohmann::json() : nlohmann::json(id)},
                          {"subpath", p.subpath},

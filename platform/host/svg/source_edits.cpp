@@ -383,6 +383,130 @@ struct Replacement
     size_t end;
     std::string text;
 };
+
+// The element's namespace prefix with its colon; empty for none.
+std::string prefixOf(const xmlNode* node)
+{
+    return node->ns != nullptr && node->ns->prefix != nullptr
+               ? std::string(reinterpret_cast<const char*>(node->ns->prefix)) + ":"
+               : std::string();
+}
+
+// Renames the start tag whose end is at `tagEnd` from `before` to `prefix` and `name`, and the end
+// tag the parser placed at `end` when the element has one. False when that end tag is not there.
+bool replaceName(const std::string& text, size_t tagEnd, size_t end, const StartTag& tag, size_t prefix,
+                 const std::string& before, const std::string& name, std::vector<Replacement>& out)
+{
+    out.push_back({tag.nameBegin + prefix, tag.nameEnd, name});
+    if (text.compare(tagEnd, 2, "/>") == 0)
+    {
+        return true;
+    }
+    const std::optional<size_t> endName = endTagNameAt(text, end, before);
+    if (!endName)
+    {
+        return false;
+    }
+    out.push_back({*endName + prefix, *endName + before.size(), name});
+    return true;
+}
+
+// Each attribute set or removed in the start tag: a value changed in its own quotes, an attribute
+// removed with the space before it, a new one added at the tag's end.
+void replaceAttributes(const std::vector<std::pair<std::string, std::optional<std::string>>>& attributes,
+                       const StartTag& tag, std::vector<Replacement>& out)
+{
+    std::string added;
+    // New attributes take the quotes the element's last one has.
+    const char quote = tag.attributes.empty() ? '"' : tag.attributes.back().quote;
+    for (const auto& [name, value] : attributes)
+    {
+        const auto a = std::find_if(tag.attributes.begin(), tag.attributes.end(),
+                                    [&](const TagAttribute& t) { return t.name == name; });
+        if (a == tag.attributes.end())
+        {
+            if (value)
+            {
+                added += " " + name + "=" + quote + attributeText(*value, quote) + quote;
+            }
+        }
+        else if (value)
+        {
+            out.push_back({a->valueBegin, a->valueEnd, attributeText(*value, a->quote)});
+        }
+        else
+        {
+            out.push_back({a->from, a->valueEnd + 1, ""});
+        }
+    }
+    if (!added.empty())
+    {
+        out.push_back({tag.attributesEnd, tag.attributesEnd, added});
+    }
+}
+
+// The source with the replacements made to `text`, its body in UTF-8 from `base` on (`converted`:
+// from the source's own encoding). Kept and replaced stretches alternate; in another encoding each
+// kept stretch must convert back to the very bytes it came from. Nothing when one does not, or when
+// replacements overlap.
+std::optional<std::string> spliced(const std::string& source, const Encoding& encoding, bool converted,
+                                   const std::string& text, size_t base,
+                                   std::vector<Replacement>& replacements)
+{
+    std::sort(replacements.begin(), replacements.end(),
+              [](const Replacement& a, const Replacement& b) { return a.begin < b.begin; });
+    std::string out = source.substr(0, encoding.mark);
+    size_t kept = base;
+    size_t original = encoding.mark;
+    auto keep = [&](size_t upTo) -> bool
+    {
+        if (!converted)
+        {
+            out.append(text, kept, upTo - kept);
+            kept = upTo;
+            return true;
+        }
+        const std::optional<std::string> back =
+            convert(encoding.name, "UTF-8", std::string_view(text).substr(kept, upTo - kept));
+        if (!back || source.compare(original, back->size(), *back) != 0)
+        {
+            return false;
+        }
+        out += *back;
+        original += back->size();
+        kept = upTo;
+        return true;
+    };
+    for (const Replacement& r : replacements)
+    {
+        if (r.begin < kept || !keep(r.begin))
+        {
+            return std::nullopt;
+        }
+        if (converted)
+        {
+            const std::optional<std::string> old =
+                convert(encoding.name, "UTF-8", std::string_view(text).substr(r.begin, r.end - r.begin));
+            const std::optional<std::string> now = convert(encoding.name, "UTF-8", r.text);
+            if (!old || !now || source.compare(original, old->size(), *old) != 0)
+            {
+                return std::nullopt;
+            }
+            original += old->size();
+            out += *now;
+        }
+        else
+        {
+            out += r.text;
+        }
+        kept = r.end;
+    }
+    if (!keep(text.size()) || (converted && original != source.size()))
+    {
+        return std::nullopt;
+    }
+    return out;
+}
 } // namespace
 
 SourceEdits::Edit& SourceEdits::editOf(xmlNode* node)
@@ -491,117 +615,26 @@ std::optional<std::string> SourceEdits::applyTo(const std::string& source, xmlDo
         }
         ++placed;
         const Edit& edit = found->second;
-        const xmlNode* node = elements[i];
-        const std::string prefix = node->ns != nullptr && node->ns->prefix != nullptr
-                                       ? std::string(reinterpret_cast<const char*>(node->ns->prefix)) + ":"
-                                       : std::string();
+        const std::string prefix = prefixOf(elements[i]);
         const std::string before = prefix + (edit.originalName.empty() ? edit.name : edit.originalName);
         const std::optional<StartTag> tag = startTagAt(text, base + places->tagEnds[i], before);
         if (!tag)
         {
             return std::nullopt;
         }
-        if (!edit.originalName.empty() && edit.originalName != edit.name)
+        if (!edit.originalName.empty() && edit.originalName != edit.name &&
+            !replaceName(text, base + places->tagEnds[i], base + places->ends[i], *tag, prefix.size(), before,
+                         edit.name, replacements))
         {
-            replacements.push_back({tag->nameBegin + prefix.size(), tag->nameEnd, edit.name});
-            if (text.compare(base + places->tagEnds[i], 2, "/>") != 0)
-            {
-                const std::optional<size_t> endName = endTagNameAt(text, base + places->ends[i], before);
-                if (!endName)
-                {
-                    return std::nullopt;
-                }
-                replacements.push_back({*endName + prefix.size(), *endName + before.size(), edit.name});
-            }
+            return std::nullopt;
         }
-        std::string added;
-        // New attributes take the quotes the element's last one has.
-        const char quote = tag->attributes.empty() ? '"' : tag->attributes.back().quote;
-        for (const auto& [name, value] : edit.attributes)
-        {
-            const auto a = std::find_if(tag->attributes.begin(), tag->attributes.end(),
-                                        [&](const TagAttribute& t) { return t.name == name; });
-            if (a == tag->attributes.end())
-            {
-                if (value)
-                {
-                    added += " " + name + "=" + quote + attributeText(*value, quote) + quote;
-                }
-            }
-            else if (value)
-            {
-                replacements.push_back({a->valueBegin, a->valueEnd, attributeText(*value, a->quote)});
-            }
-            else
-            {
-                replacements.push_back({a->from, a->valueEnd + 1, ""});
-            }
-        }
-        if (!added.empty())
-        {
-            replacements.push_back({tag->attributesEnd, tag->attributesEnd, added});
-        }
+        replaceAttributes(edit.attributes, *tag, replacements);
     }
     // An edited element the file's own text does not hold (one an entity brought in).
     if (placed != edits_.size())
     {
         return std::nullopt;
     }
-    std::sort(replacements.begin(), replacements.end(),
-              [](const Replacement& a, const Replacement& b) { return a.begin < b.begin; });
-
-    // Kept and replaced stretches alternate; in another encoding each kept stretch must convert
-    // back to the very bytes it came from.
-    std::string out = source.substr(0, encoding.mark);
-    size_t kept = base;
-    size_t original = encoding.mark;
-    auto keep = [&](size_t upTo) -> bool
-    {
-        if (!converted)
-        {
-            out.append(text, kept, upTo - kept);
-            kept = upTo;
-            return true;
-        }
-        const std::optional<std::string> back =
-            convert(encoding.name, "UTF-8", std::string_view(text).substr(kept, upTo - kept));
-        if (!back || source.compare(original, back->size(), *back) != 0)
-        {
-            return false;
-        }
-        out += *back;
-        original += back->size();
-        kept = upTo;
-        return true;
-    };
-    for (const Replacement& r : replacements)
-    {
-        if (r.begin < kept || !keep(r.begin))
-        {
-            return std::nullopt;
-        }
-        if (converted)
-        {
-            const std::optional<std::string> old =
-                convert(encoding.name, "UTF-8", std::string_view(text).substr(r.begin, r.end - r.begin));
-            const std::optional<std::string> now = convert(encoding.name, "UTF-8", r.text);
-            if (!old || !now || source.compare(original, old->size(), *old) != 0)
-            {
-                return std::nullopt;
-            }
-            original += old->size();
-            out += *now;
-        }
-        else
-        {
-            out += r.text;
-        }
-        kept = r.end;
-    }
-    if (!keep(text.size()) || (converted && original != source.size()))
-    {
-        return std::nullopt;
-    }
-    return out;
+    return spliced(source, encoding, converted.has_value(), text, base, replacements);
 }
 } // namespace standin::svg

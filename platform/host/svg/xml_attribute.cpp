@@ -2,6 +2,11 @@
 
 namespace standin::svg
 {
+std::string elementName(const xmlNode* node)
+{
+    return node != nullptr && node->name != nullptr ? reinterpret_cast<const char*>(node->name) : "";
+}
+
 std::string attribute(const xmlNode* node, const char* name)
 {
     xmlChar* value = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>(name));
@@ -17,5 +22,19 @@ std::string attribute(const xmlNode* node, const char* name)
 bool hasAttribute(const xmlNode* node, const char* name)
 {
     return xmlHasNsProp(node, reinterpret_cast<const xmlChar*>(name), nullptr) != nullptr;
+}
+
+std::string describeElement(const xmlNode* node)
+{
+    if (node == nullptr)
+    {
+        return "the drawing";
+    }
+    const std::string name = elementName(node);
+    if (hasAttribute(node, "id"))
+    {
+        return name + " \"" + attribute(node, "id") + "\"";
+    }
+    return name + " on line " + std::to_string(xmlGetLineNo(node));
 }
 } // namespace standin::svg

@@ -1,0 +1,43 @@
+#include "platform/host/svg/placed_art.h"
+
+namespace standin::svg
+{
+namespace
+{
+using standin_api::DocSegment;
+
+bool sameSegments(const std::vector<DocSegment>& a, const std::vector<DocSegment>& b)
+{
+    if (a.size() != b.size())
+    {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        const DocSegment& s = a[i];
+        const DocSegment& t = b[i];
+        if (s.p.x != t.p.x || s.p.y != t.p.y || s.in.x != t.in.x || s.in.y != t.in.y || s.out.x != t.out.x ||
+            s.out.y != t.out.y)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool geometryChanged(const PlacedArt& placed)
+{
+    return placed.art->closed != placed.closedBefore || !sameSegments(placed.art->segments, placed.before);
+}
+
+bool tagsChanged(const PlacedArt& placed)
+{
+    return placed.art->tags != placed.tagsBefore || placed.art->dictionary != placed.dictionaryBefore;
+}
+
+bool treated(const PlacedArt& placed)
+{
+    return placed.art->segmentWrites > 0 || placed.art->tagCalls > 0;
+}
+} // namespace standin::svg
