@@ -6,6 +6,7 @@
 #include "platform/core/host_link.h"
 #include "platform/host/dialogs.h"
 #include "productSettings.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/zip_builder.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ using testsupport::zipBytes;
 void writeFile(const fs::path& path, const std::string& bytes)
 {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    testsupport::writeFileBytes(path, bytes);
 }
 
 std::vector<Entry> updateEntries(const std::string& version, bool withPlugin = true, bool withReadMe = true)

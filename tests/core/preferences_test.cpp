@@ -1,6 +1,7 @@
 #include "platform/core/preferences.h"
 
 #include "tests/support/host_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,6 @@ using hdi::core::StringPref;
 
 namespace
 {
-void writeText(const std::filesystem::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 // Files beside the preferences file other than the file itself (left-over temporaries).
 std::vector<std::string> strayFiles(const std::filesystem::path& file)
 {
@@ -78,7 +74,7 @@ TEST_P(PrefsForm, OneLoadAndSaveWritesTheFileInTheWritersForm)
 {
     if (GetParam().before)
     {
-        writeText(file(), *GetParam().before);
+        testsupport::writeFileBytes(file(), *GetParam().before);
     }
     Preferences prefs;
     ASSERT_TRUE(prefs.load(path()));
@@ -90,7 +86,7 @@ TEST_P(PrefsForm, OneLoadAndSaveWritesTheFileInTheWritersForm)
         EXPECT_EQ(strayFiles(file()), std::vector<std::string>{"Preferences.unreadable"});
         EXPECT_EQ(testsupport::readFileBytes(aside), *GetParam().before);
         // Once: a later save leaves the kept copy alone.
-        writeText(aside, "edited by the user");
+        testsupport::writeFileBytes(aside, "edited by the user");
         ASSERT_TRUE(prefs.save(path()));
         EXPECT_EQ(testsupport::readFileBytes(aside), "edited by the user");
     }
@@ -165,7 +161,7 @@ TEST_P(PrefsReading, GivesTheValueOrTheDefault)
 {
     if (GetParam().stored != nullptr)
     {
-        writeText(file(), std::string("{\"Prefs\":{\"k\":") + GetParam().stored + "}}");
+        testsupport::writeFileBytes(file(), std::string("{\"Prefs\":{\"k\":") + GetParam().stored + "}}");
     }
     Preferences prefs;
     ASSERT_TRUE(prefs.load(path()));
@@ -205,7 +201,7 @@ TEST_F(PrefsFileTest, AMissingKeyIsCreatedWithTheDefaultAndSaved)
 
 TEST_F(PrefsFileTest, AKeyOfAnotherTypeStaysAsStoredWhateverIsWrittenThroughTheHandle)
 {
-    writeText(file(), "{\"Prefs\":{\"n\":\"sixty\"}}");
+    testsupport::writeFileBytes(file(), "{\"Prefs\":{\"n\":\"sixty\"}}");
     Preferences prefs;
     ASSERT_TRUE(prefs.load(path()));
     NumberPref number;
@@ -219,7 +215,7 @@ TEST_F(PrefsFileTest, AKeyOfAnotherTypeStaysAsStoredWhateverIsWrittenThroughTheH
 
 TEST_F(PrefsFileTest, ARealWrittenBackAsAnIntegerLosesItsPoint)
 {
-    writeText(file(), "{\"Prefs\":{\"n\":60.5}}");
+    testsupport::writeFileBytes(file(), "{\"Prefs\":{\"n\":60.5}}");
     Preferences prefs;
     ASSERT_TRUE(prefs.load(path()));
     NumberPref number;
@@ -256,7 +252,7 @@ TEST_F(PrefsFileTest, ReloadReadsTheFileAnewAndLeavesOldHandlesOutside)
     ASSERT_TRUE(prefs.load(path()));
     NumberPref number;
     prefs.getNumber("n", 1, number);
-    writeText(file(), "{\"Prefs\":{\"n\":5}}");
+    testsupport::writeFileBytes(file(), "{\"Prefs\":{\"n\":5}}");
     ASSERT_TRUE(prefs.reload(path()));
     number.setValue(9);
     NumberPref fresh;
@@ -325,14 +321,14 @@ TEST_F(PrefsFileTest, ASaveRemovesTemporariesThatEarlierSavesLeftAndNothingElse)
         "Other.tmp-" + ended + "-1",
         "Preferences.unreadable",
     };
-    writeText(file(), "{\"Prefs\":{\"k\":1}}");
+    testsupport::writeFileBytes(file(), "{\"Prefs\":{\"k\":1}}");
     for (const auto& name : leftovers)
     {
-        writeText(file().parent_path() / name, "{\"Prefs\":");
+        testsupport::writeFileBytes(file().parent_path() / name, "{\"Prefs\":");
     }
     for (const auto& name : others)
     {
-        writeText(file().parent_path() / name, "kept");
+        testsupport::writeFileBytes(file().parent_path() / name, "kept");
     }
     const std::string folderName = "Preferences.tmp-" + ended + "-2";
     std::filesystem::create_directory(file().parent_path() / folderName);
@@ -359,7 +355,7 @@ TEST_F(PrefsFileTest, ASaveRemovesTemporariesThatEarlierSavesLeftAndNothingElse)
 
 TEST_F(PrefsFileTest, ASaveKeepsTheFilesPermissions)
 {
-    writeText(file(), "{}");
+    testsupport::writeFileBytes(file(), "{}");
     ::chmod(path().c_str(), 0640);
     Preferences prefs;
     ASSERT_TRUE(prefs.load(path()));
@@ -384,7 +380,7 @@ TEST_F(PrefsFileTest, AnExistingFileThatCannotBeReadFailsTheLoad)
         {"no_read_permission",
          [](const std::filesystem::path& f)
          {
-             writeText(f, "{\"Prefs\":{\"n\":5}}");
+             testsupport::writeFileBytes(f, "{\"Prefs\":{\"n\":5}}");
              ::chmod(f.c_str(), 0200);
          }},
     };
@@ -436,7 +432,7 @@ TEST_F(PrefsFileTest, ASaveWritesThroughALinkAtThePath)
         std::filesystem::create_symlink("Preferences", elsewhere / "link");
         if (c.targetExists)
         {
-            writeText(c.target, "{\"Prefs\":{\"SaveCount\":4,\"n\":5}}");
+            testsupport::writeFileBytes(c.target, "{\"Prefs\":{\"SaveCount\":4,\"n\":5}}");
         }
         std::filesystem::create_symlink(c.link, file());
         Preferences prefs;

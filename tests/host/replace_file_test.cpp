@@ -17,11 +17,6 @@ namespace fs = std::filesystem;
 using standin::ReplaceOutcome;
 using testsupport::readFileBytes;
 
-void writeText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 mode_t modeOf(const fs::path& path)
 {
     struct stat info
@@ -97,7 +92,7 @@ TEST_P(ReplaceFile, LeavesTheOldFileOrTheNewOne)
 
 fs::path oldFile(const fs::path& folder, mode_t mode)
 {
-    writeText(folder / "out", "old");
+    testsupport::writeFileBytes(folder / "out", "old");
     ::chmod((folder / "out").c_str(), mode);
     return folder / "out";
 }
@@ -105,7 +100,7 @@ fs::path oldFile(const fs::path& folder, mode_t mode)
 fs::path linkToAnOldFile(const fs::path& folder)
 {
     fs::create_directory(folder / "real");
-    writeText(folder / "real" / "out", "old");
+    testsupport::writeFileBytes(folder / "real" / "out", "old");
     ::chmod((folder / "real" / "out").c_str(), 0604);
     fs::create_symlink("real/out", folder / "link");
     return folder / "link";
@@ -113,7 +108,7 @@ fs::path linkToAnOldFile(const fs::path& folder)
 
 fs::path oldFileWithTheLongestName(const fs::path& folder)
 {
-    writeText(folder / kLongestName, "old");
+    testsupport::writeFileBytes(folder / kLongestName, "old");
     ::chmod((folder / kLongestName).c_str(), 0640);
     return folder / kLongestName;
 }

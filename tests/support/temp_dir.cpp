@@ -33,4 +33,9 @@ std::string readFileBytes(const std::filesystem::path& path)
     return bytes.str();
 }
 
+void writeFileBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 } // namespace testsupport

@@ -23,4 +23,7 @@ private:
 
 // The whole file as bytes; empty when it cannot be read.
 std::string readFileBytes(const std::filesystem::path& path);
+
+// Writes the bytes as the whole file, made or emptied first.
+void writeFileBytes(const std::filesystem::path& path, const std::string& bytes);
 } // namespace testsupport

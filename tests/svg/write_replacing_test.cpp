@@ -18,11 +18,6 @@ namespace fs = std::filesystem;
 using standin::svg::writeFileReplacing;
 using testsupport::readFileBytes;
 
-void writeText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 mode_t modeOf(const fs::path& path)
 {
     struct stat info
@@ -126,21 +121,21 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"APrivateFileStaysPrivate",
                     [](const fs::path& f)
                     {
-                        writeText(f / "out.svg", "old");
+                        testsupport::writeFileBytes(f / "out.svg", "old");
                         ::chmod((f / "out.svg").c_str(), 0600);
                     },
                     "", "", [](const fs::path& f) { EXPECT_EQ(modeOf(f / "out.svg") & 07777, 0600u); }},
         ReplaceCase{"AGroupWritableFileStaysSo",
                     [](const fs::path& f)
                     {
-                        writeText(f / "out.svg", "old");
+                        testsupport::writeFileBytes(f / "out.svg", "old");
                         ::chmod((f / "out.svg").c_str(), 0664);
                     },
                     "", "", [](const fs::path& f) { EXPECT_EQ(modeOf(f / "out.svg") & 07777, 0664u); }},
         ReplaceCase{"AReadOnlyFileIsRefusedAndKept",
                     [](const fs::path& f)
                     {
-                        writeText(f / "out.svg", "old");
+                        testsupport::writeFileBytes(f / "out.svg", "old");
                         ::chmod((f / "out.svg").c_str(), 0444);
                     },
                     ": is read-only; not replaced", "",
@@ -153,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const fs::path& f)
                     {
                         fs::create_directory(f / "real");
-                        writeText(f / "real" / "drawing.svg", "old");
+                        testsupport::writeFileBytes(f / "real" / "drawing.svg", "old");
                         ::chmod((f / "real" / "drawing.svg").c_str(), 0640);
                         fs::create_symlink("real/drawing.svg", f / "out.svg");
                     },
@@ -188,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"AHardLinkedFileIsReplacedWholeAndTheUserTold",
                     [](const fs::path& f)
                     {
-                        writeText(f / "out.svg", "old");
+                        testsupport::writeFileBytes(f / "out.svg", "old");
                         ::chmod((f / "out.svg").c_str(), 0600);
                         fs::create_hard_link(f / "out.svg", f / "other.svg");
                     },
@@ -213,7 +208,7 @@ TEST(ReplacesGroup, TheOldFilesGroupIsKeptWhereTheUserMaySetIt)
     }
     testsupport::TempDir dir;
     const fs::path out = dir.path() / "out.svg";
-    writeText(out, "old");
+    testsupport::writeFileBytes(out, "old");
     ASSERT_EQ(::chown(out.c_str(), static_cast<uid_t>(-1), group), 0);
     ::chmod(out.c_str(), 0640);
     std::string error;
@@ -238,7 +233,7 @@ protected:
 TEST_P(StopSignalDuringTheSave, LeavesTheOldFileAndNoTemporary)
 {
     const fs::path out = dir_.path() / "out.svg";
-    writeText(out, "old");
+    testsupport::writeFileBytes(out, "old");
     const int signal = GetParam();
     EXPECT_EXIT(
         {
@@ -265,7 +260,7 @@ TEST(StopSignals, ASignalIgnoredFromTheStartStaysIgnored)
 {
     testsupport::TempDir dir;
     const fs::path out = dir.path() / "out.svg";
-    writeText(out, "old");
+    testsupport::writeFileBytes(out, "old");
     EXPECT_EXIT(
         {
             ::signal(SIGHUP, SIG_IGN);

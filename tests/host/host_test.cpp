@@ -15,7 +15,7 @@ TEST(HostPrefsStore, WhatOneRunStoresIsThereAtTheNext)
     testsupport::TempDir root;
     {
         standin::Host first(root.path());
-        first.putIntegerPref("QzKestrin-20", "launchedThisVersion", 2);
+        first.putIntegerPref("QzPlugin-20", "launchedThisVersion", 2);
         first.putRealPref("odd\tprefix\\", "name\nwith breaks", 0.1);
         first.putRealPref("Qz", "big", std::numeric_limits<double>::max());
     }
@@ -23,15 +23,15 @@ TEST(HostPrefsStore, WhatOneRunStoresIsThereAtTheNext)
     int32_t marker = 0;
     double real = 0.0;
     double big = 0.0;
-    EXPECT_TRUE(second.getIntegerPref("QzKestrin-20", "launchedThisVersion", marker));
+    EXPECT_TRUE(second.getIntegerPref("QzPlugin-20", "launchedThisVersion", marker));
     EXPECT_TRUE(second.getRealPref("odd\tprefix\\", "name\nwith breaks", real));
     EXPECT_TRUE(second.getRealPref("Qz", "big", big));
     EXPECT_EQ(marker, 2) << second.dump();
     EXPECT_EQ(real, 0.1);
     EXPECT_EQ(big, std::numeric_limits<double>::max());
-    second.failPrefReads("QzKestrin-20", "launchedThisVersion");
+    second.failPrefReads("QzPlugin-20", "launchedThisVersion");
     marker = 5;
-    EXPECT_FALSE(second.getIntegerPref("QzKestrin-20", "launchedThisVersion", marker));
+    EXPECT_FALSE(second.getIntegerPref("QzPlugin-20", "launchedThisVersion", marker));
     EXPECT_EQ(marker, 5);
 }
 // A real in the store is read as an integer cut toward zero; one outside the integer's range (as a
