@@ -1,5 +1,7 @@
 #include "platform/host/svg/write_replacing.h"
 
+#include "platform/host/replace_file.h"
+
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -237,8 +239,8 @@ TEST_P(StopSignalDuringTheSave, LeavesTheOldFileAndNoTemporary)
     const int signal = GetParam();
     EXPECT_EXIT(
         {
-            standin::svg::removeUnfinishedSavesOnStopSignals();
-            standin::svg::setBeforeReplaceHookForTesting(
+            standin::removeUnfinishedSavesOnStopSignals();
+            standin::setBeforeReplaceHookForTesting(
                 [signal](const fs::path& temporary)
                 {
                     if (fs::file_size(temporary) == 3)
@@ -264,8 +266,8 @@ TEST(StopSignals, ASignalIgnoredFromTheStartStaysIgnored)
     EXPECT_EXIT(
         {
             ::signal(SIGHUP, SIG_IGN);
-            standin::svg::removeUnfinishedSavesOnStopSignals();
-            standin::svg::setBeforeReplaceHookForTesting([](const fs::path&) { ::raise(SIGHUP); });
+            standin::removeUnfinishedSavesOnStopSignals();
+            standin::setBeforeReplaceHookForTesting([](const fs::path&) { ::raise(SIGHUP); });
             std::string error;
             std::exit(writeFileReplacing(out, "new", error) ? 0 : 1);
         },

@@ -1,5 +1,7 @@
 #include "platform/host/svg/write_replacing.h"
 
+#include "platform/host/replace_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -8,8 +8,6 @@
 // every name with a part of a drawing): the other names keep the old drawing, and the caller is told.
 #pragma once
 
-#include "platform/host/replace_file.h"
-
 #include <filesystem>
 #include <string>
 
@@ -26,9 +24,4 @@ bool writeFileReplacing(const std::filesystem::path& file, const std::string& te
 // go round in a loop, a folder stands in its place, its folder is missing or not writable, or it is
 // a file the user made read-only. Lets a program check every destination before it writes any.
 bool canReplace(const std::filesystem::path& file, std::string& error);
-
-// The safe replace itself is the host's; these names stay where a program has always found them.
-using standin::followLinks;
-using standin::removeUnfinishedSavesOnStopSignals;
-using standin::setBeforeReplaceHookForTesting;
 } // namespace standin::svg
