@@ -18,6 +18,9 @@ namespace moduletest
 inline const std::filesystem::path kModulePath = KESTRIN_MODULE_PATH;
 // A stand-in plug-in that notes in the host's log which of its entry points the host calls.
 inline const std::filesystem::path kRecorderPath = KESTRIN_RECORDER_PATH;
+// A stand-in plug-in built from the framework that notes, as its library goes, whether the
+// framework's registries still knew its menu item and button.
+inline const std::filesystem::path kWitnessPath = KESTRIN_WITNESS_PATH;
 
 class ModuleTest : public ::testing::Test
 {

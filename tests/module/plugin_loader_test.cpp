@@ -117,4 +117,27 @@ TEST_F(ModuleTest, EachModuleIsToldOfItsUnloadingAfterItsLastMessage)
         << host().dump();
     EXPECT_EQ(session().loader().pluginNames(), std::vector<std::string>{}) << host().dump();
 }
+
+// The notice of unloading frees the framework's registries itself; the library's own end, which
+// frees them again, comes too late to show here. Before the notice the objects are known.
+TEST_F(ModuleTest, TheNoticeOfUnloadingFreesTheFrameworksRegistries)
+{
+    newSession();
+    std::filesystem::copy_file(kWitnessPath, session().pluginsFolder() / "Witness.aip");
+    session().start();
+    ASSERT_TRUE(session().chooseMenuItem("Tool Palettes", "Witness")) << host().dump();
+    session().quit();
+
+    std::vector<std::string> notes;
+    for (const auto& line : host().logLines())
+    {
+        if (line.rfind("Witness: ", 0) == 0)
+        {
+            notes.push_back(line);
+        }
+    }
+    EXPECT_EQ(notes, (std::vector<std::string>{"Witness: chosen", "Witness: menu item unknown",
+                                               "Witness: button unknown"}))
+        << host().dump();
+}
 } // namespace moduletest
