@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <ostream>
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <system_error>
 #include <thread>
 
 using hdi::core::InternetGET;
@@ -365,6 +368,29 @@ TEST_F(InternetGetTest, UnreachableNetworkSaysOffline)
         EXPECT_FALSE(d.answer);
         EXPECT_NE(d.text.find("Internet appears to be offline."), std::string::npos) << d.text;
     }
+}
+
+// The offline cases above rest on the helper's port: when the system gives none, the helper must
+// fail the test rather than hand over port 0 (which the address map reads as the address's own).
+TEST(ClosedLoopbackPort, FailsWhenTheSystemGivesNoPort)
+{
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit none{0, limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    int port = -1;
+    bool threw = false;
+    try
+    {
+        port = testsupport::closedLoopbackPort();
+    }
+    catch (const std::system_error&)
+    {
+        threw = true;
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_TRUE(threw) << "port " << port;
+    EXPECT_GT(testsupport::closedLoopbackPort(), 0);
 }
 
 TEST_F(InternetGetTest, AHostWithoutANetworkAnswersOfflineWithoutTryingTheAddress)
