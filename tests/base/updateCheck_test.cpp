@@ -2,6 +2,7 @@
 
 #include "platform/host/dialogs.h"
 #include "tests/support/closed_port.h"
+#include "tests/support/curl_options.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,28 @@ INSTANTIATE_TEST_SUITE_P(Slow, UpdateCheckSlowAnswer,
                          ::testing::Values(SlowCase{"withinTheHostsTimeOut", 20000, true},
                                            SlowCase{"pastTheHostsTimeOut", 1000, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Past a second or two the bounds show only after waiting them out, so the check's request is read
+// where it reaches libcurl: with host bounds looser than any the check could bring, its total
+// time-out, lowest rate and span are the host's, unchanged.
+TEST_F(UpdateCheckTest, TheRequestTakesTheHostsTimeOutsAsTheyAre)
+{
+    testsupport::CurlOptionsSeen seen;
+    answer(kVersionPath, "17");
+    auto& net = host().networkSettings();
+    net.totalTimeoutMs = 3 * 60 * 60 * 1000;
+    net.lowSpeedBytesPerSecond = 1;
+    net.lowSpeedSeconds = 60 * 60;
+    host().dialogs().scriptFor(kDialogTitle, {user::pressCommandPeriod()});
+
+    prefs->checkForUpdate(true);
+    settle();
+
+    EXPECT_EQ(dialogMessages(), std::vector<std::string>{"Kestrin update available: 17"}) << host().dump();
+    EXPECT_EQ(seen.number(CURLOPT_TIMEOUT_MS), net.totalTimeoutMs);
+    EXPECT_EQ(seen.number(CURLOPT_LOW_SPEED_LIMIT), net.lowSpeedBytesPerSecond);
+    EXPECT_EQ(seen.number(CURLOPT_LOW_SPEED_TIME), net.lowSpeedSeconds);
+}
 
 TEST_F(UpdateCheckTest, TheAutomaticCheckRunsOncePerRunOfTheHost)
 {
