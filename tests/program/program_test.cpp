@@ -16,6 +16,7 @@
 #include <functional>
 #include <numbers>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 namespace
@@ -73,15 +74,17 @@ protected:
         return run;
     }
 
-    Outcome host(const std::vector<std::string>& args) const
+    static std::string commandLine(const std::vector<std::string>& args)
     {
         std::string command = quoted(KESTRIN_HOST_PROGRAM);
         for (const std::string& a : args)
         {
             command.append(" ").append(quoted(a));
         }
-        return shell(command);
+        return command;
     }
+
+    Outcome host(const std::vector<std::string>& args) const { return shell(commandLine(args)); }
 
     // Squares the drawing with the given options under the test's root; the run must succeed.
     Outcome square(const std::string& text, const std::vector<std::string>& options = {})
@@ -563,6 +566,63 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// "-" is standard input as the drawing and standard output as a destination, never a file named
+// "-"; what the program reports then goes to standard error, so nothing mixes with the drawing.
+TEST_F(Program, ADashIsStandardInputOrOutput)
+{
+    write("in.svg", svg("<path id='a' d='M0 0 L100 3'/><path d='M0 50 L3 150'/>"));
+    const std::vector<std::string> common = {"--mode", "0", "--root", file("root").string()};
+    auto args = [&](std::vector<std::string> given)
+    {
+        given.insert(given.begin(), "square");
+        given.insert(given.end(), common.begin(), common.end());
+        return given;
+    };
+    Outcome reference = host(args({file("in.svg").string(), "-o", file("ref.svg").string(), "--compare",
+                                   file("ref-compare.svg").string()}));
+    ASSERT_EQ(reference.status, 0) << reference.err;
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> given;
+        const char* toStandardOutput; // the file standard output must equal; null: the report goes there
+        const char* written;          // a file that must equal ref.svg afterwards, or null
+        const char* opened;           // how the transcript names the drawing
+    } cases[] = {
+        {"DrawingToStandardOutput", {"in.svg", "-o", "-"}, "ref.svg", nullptr, "in.svg"},
+        {"DrawingFromStandardInput", {"-", "-o", "out.svg"}, nullptr, "out.svg", "standard input"},
+        {"AFilter", {"-", "-o", "-"}, "ref.svg", nullptr, "standard input"},
+        {"ComparePictureToStandardOutput",
+         {"in.svg", "-o", "out.svg", "--compare", "-"},
+         "ref-compare.svg",
+         "out.svg",
+         "in.svg"},
+        {"TheDumpStaysOffTheDrawing", {"in.svg", "-o", "-", "--dump"}, "ref.svg", nullptr, "in.svg"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove(file("out.svg"));
+        fs::remove(file("-"));
+        Outcome run = shell("cd " + quoted(dir_.path().string()) + " && " + commandLine(args(c.given)) +
+                            " <" + quoted(file("in.svg").string()));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file("-")))) << "a file named \"-\" was written";
+        if (c.written != nullptr)
+        {
+            EXPECT_EQ(readFileBytes(file(c.written)), readFileBytes(file("ref.svg")));
+        }
+        const std::string& report = c.toStandardOutput != nullptr ? run.err : run.out;
+        if (c.toStandardOutput != nullptr)
+        {
+            EXPECT_EQ(run.out, readFileBytes(file(c.toStandardOutput)));
+        }
+        EXPECT_NE(report.find(std::string("opened ") + c.opened + "\n"), std::string::npos) << report;
+        EXPECT_NE(report.find("paths: 2, selected: 2, treated: 2, tagged: 2\n"), std::string::npos) << report;
+    }
+}
+
 TEST_F(Program, AWrongCommandLineSaysSoWithStatusTwo)
 {
     struct Case
@@ -587,12 +647,22 @@ TEST_F(Program, AWrongCommandLineSaysSoWithStatusTwo)
          "--constrain-angle wants an angle from -360 to 360 degrees, not \"1e-400\""},
         {{"square", "a.svg", "-o", "b.svg", "--constrain-angle", "30deg"},
          "--constrain-angle wants an angle from -360 to 360 degrees, not \"30deg\""},
+        {{"square", "a.svg", "-o", "b.svg", "--constrain-angle", "+-45"},
+         "--constrain-angle wants an angle from -360 to 360 degrees, not \"+-45\""},
+        {{"square", "a.svg", "-o", "b.svg", "--constrain-angle", "++45"},
+         "--constrain-angle wants an angle from -360 to 360 degrees, not \"++45\""},
+        {{"square", "a.svg", "-o", "b.svg", "--constrain-angle", "+"},
+         "--constrain-angle wants an angle from -360 to 360 degrees, not \"+\""},
+        {{"square", "a.svg", "-o", "b.svg", "--constrain-angle", "+360.5"},
+         "--constrain-angle wants an angle from -360 to 360 degrees, not \"+360.5\""},
         {{"square", "a.svg", "-o", "b.svg", "--mode", "01"}, "--mode wants 0, 1, 2 or 3, not \"01\""},
         {{"square", "a.svg", "-o", "b.svg", "--mode", "-0"}, "--mode wants 0, 1, 2 or 3, not \"-0\""},
         {{"square", "a.svg", "-o", "b.svg", "--compare", "./b.svg"},
          "the compare picture and the output are the same file"},
         {{"square", "a.svg", "-o", "b.svg", "--compare", "a.svg"},
          "the compare picture would replace the drawing itself"},
+        {{"square", "a.svg", "-o", "-", "--compare", "-"},
+         "the drawing and the compare picture cannot both go to standard output"},
         {{"square", "a.svg", "-o", "b.svg", "--select", "a,,b"},
          "--select wants all or ids separated by commas, not \"a,,b\""},
         {{"square", "a.svg", "-o", "b.svg", "--fast"}, "unknown option --fast"},
@@ -627,6 +697,42 @@ TEST_F(Program, AnglesAtTheLimitsAreAccepted)
     }
 }
 
+// A plus sign is a number's sign: the angle squares as the same angle without it.
+TEST_F(Program, APlusSignedAngleIsTheAngle)
+{
+    const std::string polygon = svg("<polygon points='0,0 100,30 80,102 -20,78'/>");
+    for (const auto& [signed_, plain] :
+         {std::pair{"+45", "45"}, {"+360", "360"}, {"+.5", "0.5"}, {"+0", "0"}})
+    {
+        SCOPED_TRACE(signed_);
+        square(polygon, {"--mode", "1", "--constrain-angle", plain});
+        const std::string expected = readFileBytes(file("out.svg"));
+        square(polygon, {"--mode", "1", "--constrain-angle", signed_});
+        EXPECT_EQ(readFileBytes(file("out.svg")), expected);
+    }
+}
+
+// What a path names once links are followed: S_IFREG, S_IFIFO, ... (0 when nothing is there).
+mode_t kindOf(const fs::path& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+void makePipe(const fs::path& dir)
+{
+    ::mkfifo((dir / "pipe").c_str(), 0644);
+}
+
+// The null device's numbers, made in the test's folder (only where the user may make devices), so no
+// fault can touch the system's own.
+void makeDevice(const fs::path& dir)
+{
+    ::mknod((dir / "device").c_str(), S_IFCHR | 0666, makedev(1, 3));
+}
+
 // Each destination is checked before either is written: the drawing already there stays as it was
 // when the compare picture cannot be written, and the host never starts.
 TEST_F(Program, ADestinationThatCannotBeWrittenStopsTheRunBeforeAnythingIsReplaced)
@@ -639,6 +745,7 @@ TEST_F(Program, ADestinationThatCannotBeWrittenStopsTheRunBeforeAnythingIsReplac
         const char* compare;
         const char* failing; // the destination named in the message
         const char* reason;  // after it; {dir} stands for the case's folder
+        mode_t kind = 0;     // what the failing destination is, and still is afterwards (0: not checked)
     } cases[] = {
         {"CompareInAMissingFolder", [](const fs::path&) {}, "out.svg", "missing/compare.svg",
          "missing/compare.svg", "no folder {dir}/missing to write it in"},
@@ -659,6 +766,39 @@ TEST_F(Program, ADestinationThatCannotBeWrittenStopsTheRunBeforeAnythingIsReplac
         {"CompareIsALinkToItself",
          [](const fs::path& dir) { fs::create_symlink("compare.svg", dir / "compare.svg"); }, "out.svg",
          "compare.svg", "compare.svg", "a loop of symbolic links"},
+        // Neither a pipe nor a device is a drawing a new file may take the place of.
+        {"OutputIsANamedPipe", makePipe, "pipe", "compare.svg", "pipe",
+         "is not a regular file (a named pipe); not replaced", S_IFIFO},
+        {"CompareIsANamedPipe", makePipe, "out.svg", "pipe", "pipe",
+         "is not a regular file (a named pipe); not replaced", S_IFIFO},
+        {"OutputIsALinkChainToANamedPipe",
+         [](const fs::path& dir)
+         {
+             makePipe(dir);
+             fs::create_symlink("pipe", dir / "near");
+             fs::create_symlink(dir / "near", dir / "far");
+         },
+         "far", "compare.svg", "far", "is not a regular file (a named pipe); not replaced", S_IFIFO},
+        {"CompareIsALinkToANamedPipe",
+         [](const fs::path& dir)
+         {
+             makePipe(dir);
+             fs::create_symlink("pipe", dir / "link");
+         },
+         "out.svg", "link", "link", "is not a regular file (a named pipe); not replaced", S_IFIFO},
+        {"OutputIsAFolder", [](const fs::path& dir) { fs::create_directory(dir / "folder"); }, "folder",
+         "compare.svg", "folder", "is a folder", S_IFDIR},
+        {"OutputIsACharacterDevice", makeDevice, "device", "compare.svg", "device",
+         "is not a regular file (a character device); not replaced", S_IFCHR},
+        {"CompareIsACharacterDevice", makeDevice, "out.svg", "device", "device",
+         "is not a regular file (a character device); not replaced", S_IFCHR},
+        {"OutputIsALinkToACharacterDevice",
+         [](const fs::path& dir)
+         {
+             makeDevice(dir);
+             fs::create_symlink("device", dir / "link");
+         },
+         "link", "compare.svg", "link", "is not a regular file (a character device); not replaced", S_IFCHR},
     };
     write("in.svg", svg("<path d='M0 0 L100 3'/>"));
     for (const Case& c : cases)
@@ -667,7 +807,13 @@ TEST_F(Program, ADestinationThatCannotBeWrittenStopsTheRunBeforeAnythingIsReplac
         const fs::path dir = file(c.name);
         fs::create_directory(dir);
         c.prepare(dir);
+        if (c.kind != 0 && kindOf(dir / c.failing) != c.kind)
+        {
+            std::cout << c.name << ": skipped, it cannot be made here\n";
+            continue;
+        }
         std::ofstream(dir / "out.svg") << "the drawing before";
+        fs::remove_all(file("root"));
         Outcome run = host({"square", file("in.svg").string(), "-o", (dir / c.output).string(), "--compare",
                             (dir / c.compare).string(), "--root", file("root").string()});
         EXPECT_EQ(run.status, 1);
@@ -680,6 +826,14 @@ TEST_F(Program, ADestinationThatCannotBeWrittenStopsTheRunBeforeAnythingIsReplac
         EXPECT_EQ(readFileBytes(dir / "out.svg"), "the drawing before");
         EXPECT_FALSE(fs::exists(file("root"))) << "the host started";
         EXPECT_EQ(run.out, "");
+        if (c.kind != 0)
+        {
+            EXPECT_EQ(kindOf(dir / c.failing), c.kind);
+        }
+        for (const auto& entry : fs::directory_iterator(dir))
+        {
+            EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+        }
     }
 }
 

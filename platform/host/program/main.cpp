@@ -10,6 +10,7 @@
 #include "platform/host/svg/write_replacing.h"
 #include "productSettings.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -20,13 +21,18 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
 namespace fs = std::filesystem;
+
+// "-" for the drawing is standard input, and for a destination standard output, as for any filter.
+const fs::path kStandardStream = "-";
 
 // Whether the two names lead to the same file (through links), whether it exists or not.
 bool sameFile(const fs::path& a, const fs::path& b)
@@ -53,9 +59,10 @@ constexpr const char* kUsage =
     " plug-in loaded, selects its paths, shows the\n"
     "plug-in's panel, picks the mode and clicks \"Go\", saves the drawing to OUT.svg and quits.\n"
     "Each subpath of each path or basic shape is one path; one user unit is one point.\n"
+    "IN.svg given as - is read from standard input (./- names a file called -).\n"
     "\n"
     "options:\n"
-    "  -o, --output OUT.svg     where the squared drawing goes (required)\n"
+    "  -o, --output OUT.svg     where the squared drawing goes (required); - for standard output\n"
     "  --mode 0..3              the mode picked in the panel's popup: 0 vertical and horizontal,\n"
     "                           1 preferences constrain angle, 2 object's dominant axis,\n"
     "                           3 just collapse control handles (default: the stored mode)\n"
@@ -67,9 +74,14 @@ constexpr const char* kUsage =
     "  --online                 let the plug-in reach the network (off by default: no connection\n"
     "                           and no name lookup is made)\n"
     "  --compare PICTURE.svg    also write a picture of what changed: the drawing before and after\n"
-    "                           in two colours, each anchor that moved marked, a legend and a caption\n"
+    "                           in two colours, each anchor that moved marked, a legend and a caption;\n"
+    "                           - for standard output\n"
     "  --dump                   print the host document after the session as JSON\n"
     "  -h, --help               this text\n"
+    "\n"
+    "What the program did and the summary (and --dump's JSON) go to standard output, or to standard\n"
+    "error when the drawing or the picture goes there. An output or picture already there must be a\n"
+    "regular file (through links): a pipe, a device or a folder is refused.\n"
     "\n"
     "exit status: 0 done, 1 the drawing or the session failed, 2 a wrong command line\n";
 
@@ -102,9 +114,15 @@ struct Options
 double parseAngle(const std::string& text, const std::string& option)
 {
     constexpr double kLimit = 360.0;
+    // from_chars takes a minus sign only; a plus sign is as much a number's sign.
+    std::string_view number = text;
+    if (number.starts_with('+') && !number.starts_with("+-"))
+    {
+        number.remove_prefix(1);
+    }
     double value = 0.0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || result.ec != std::errc() || result.ptr != number.data() + number.size() ||
         !std::isfinite(value) || std::fabs(value) > kLimit)
     {
         usageError(option + " wants an angle from -360 to 360 degrees, not \"" + text + "\"");
@@ -246,11 +264,16 @@ void checkTogether(Options& options, const std::vector<std::string>& inputs)
     {
         usageError("no output given (-o OUT.svg)");
     }
-    if (options.compare && sameFile(*options.compare, options.output))
+    if (options.compare && *options.compare == kStandardStream && options.output == kStandardStream)
+    {
+        usageError("the drawing and the compare picture cannot both go to standard output");
+    }
+    const bool compareToFile = options.compare && *options.compare != kStandardStream;
+    if (compareToFile && options.output != kStandardStream && sameFile(*options.compare, options.output))
     {
         usageError("the compare picture and the output are the same file");
     }
-    if (options.compare && sameFile(*options.compare, options.input))
+    if (compareToFile && options.input != kStandardStream && sameFile(*options.compare, options.input))
     {
         usageError("the compare picture would replace the drawing itself");
     }
@@ -275,6 +298,80 @@ Options parse(int argc, char** argv)
     }
     checkTogether(options, inputs);
     return options;
+}
+
+// Renaming a new file over a pipe, a device or a socket would destroy what other programs use: a
+// destination already there (links followed) must be a regular file. A folder, a loop of links or a
+// missing file pass here for the save's own checks to name.
+bool regularOrMissing(const fs::path& destination, std::string& error)
+{
+    struct stat info
+    {
+    };
+    if (::stat(destination.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
+    {
+        return true;
+    }
+    const char* kind = S_ISFIFO(info.st_mode)   ? "a named pipe"
+                       : S_ISCHR(info.st_mode)  ? "a character device"
+                       : S_ISBLK(info.st_mode)  ? "a block device"
+                       : S_ISSOCK(info.st_mode) ? "a socket"
+                                                : "of an unknown kind";
+    error = destination.string() + ": is not a regular file (" + kind + "); not replaced";
+    return false;
+}
+
+// Every byte of standard input, read to its end.
+bool readStandardInput(std::string& text)
+{
+    char buffer[1 << 16];
+    for (;;)
+    {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n == 0)
+        {
+            return true;
+        }
+        if (n < 0)
+        {
+            if (errno == EINTR)
+            {
+                continue;
+            }
+            return false;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+std::unique_ptr<standin::svg::Drawing> openDrawing(const fs::path& input, std::string& error)
+{
+    if (input != kStandardStream)
+    {
+        return standin::svg::Drawing::open(input, error);
+    }
+    std::string text;
+    if (!readStandardInput(text))
+    {
+        error = "standard input cannot be read";
+        return nullptr;
+    }
+    return standin::svg::Drawing::fromText(text, "standard input", error);
+}
+
+// Writes `text` to the destination (standard output for "-"); the transcript's line on success.
+bool writeDestination(const fs::path& destination, const std::string& text, const std::string& what,
+                      std::string& error, std::string& step)
+{
+    if (destination == kStandardStream)
+    {
+        std::cout.write(text.data(), static_cast<std::streamsize>(text.size())).flush();
+        error = "cannot write " + what + " to standard output";
+        step = "wrote " + what + " to standard output";
+        return static_cast<bool>(std::cout);
+    }
+    step = "wrote " + what + " " + destination.string();
+    return standin::svg::writeFileReplacing(destination, text, error);
 }
 
 // Shapes the drawing holds but does not draw by themselves: none of them was placed.
@@ -324,26 +421,32 @@ int main(int argc, char** argv)
     const Options options = parse(argc, argv);
     standin::removeUnfinishedSavesOnStopSignals();
 
+    const bool fromStandardInput = options.input == kStandardStream;
+    const std::string inputName = fromStandardInput ? "standard input" : options.input.string();
     std::string error;
-    std::unique_ptr<standin::svg::Drawing> drawing = standin::svg::Drawing::open(options.input, error);
+    std::unique_ptr<standin::svg::Drawing> drawing = openDrawing(options.input, error);
     if (!drawing)
     {
         fail(error);
     }
     for (const std::string& notice : drawing->notices())
     {
-        std::cerr << "kestrin-host: " << options.input.string() << ": " << notice << "\n";
+        std::cerr << "kestrin-host: " << inputName << ": " << notice << "\n";
     }
 
     // Both destinations are checked before the host starts: a picture that cannot be written must
     // not come after a drawing already replaced.
     for (const fs::path* destination : {&options.output, options.compare ? &*options.compare : nullptr})
     {
-        if (destination != nullptr && !standin::svg::canReplace(*destination, error))
+        if (destination != nullptr && *destination != kStandardStream &&
+            (!regularOrMissing(*destination, error) || !standin::svg::canReplace(*destination, error)))
         {
             fail(error);
         }
     }
+    // What the program reports stays off a drawing or picture written to standard output.
+    const bool toStandardOutput = options.output == kStandardStream || options.compare == kStandardStream;
+    std::ostream& report = toStandardOutput ? std::cerr : std::cout;
 
     standin::SquareSession::Settings settings;
     settings.root = options.root;
@@ -356,39 +459,53 @@ int main(int argc, char** argv)
     {
         fail(error);
     }
-    standin::Document& document = session.openDocument(options.input.filename().string());
+    standin::Document& document =
+        session.openDocument(fromStandardInput ? inputName : options.input.filename().string());
     if (!drawing->placeInto(document, options.select, error))
     {
-        fail(options.input.string() + ": " + error);
+        fail(inputName + ": " + error);
     }
     if (!session.square(error))
     {
         fail(error);
     }
-    std::string notice;
-    if (!drawing->save(options.output, error, notice))
+    if (options.output == kStandardStream)
     {
-        fail(error);
-    }
-    if (!notice.empty())
-    {
-        std::cerr << "kestrin-host: " << notice << "\n";
-    }
-    session.note("saved " + options.output.string());
-    if (options.compare)
-    {
-        if (!standin::svg::writeFileReplacing(*options.compare, standin::svg::comparePicture(*drawing),
-                                              error))
+        std::string step;
+        if (!writeDestination(options.output, drawing->text(), "the drawing", error, step))
         {
             fail(error);
         }
-        session.note("wrote the compare picture " + options.compare->string());
+        session.note(step);
+    }
+    else
+    {
+        std::string notice;
+        if (!drawing->save(options.output, error, notice))
+        {
+            fail(error);
+        }
+        if (!notice.empty())
+        {
+            std::cerr << "kestrin-host: " << notice << "\n";
+        }
+        session.note("saved " + options.output.string());
+    }
+    if (options.compare)
+    {
+        std::string step;
+        if (!writeDestination(*options.compare, standin::svg::comparePicture(*drawing), "the compare picture",
+                              error, step))
+        {
+            fail(error);
+        }
+        session.note(step);
     }
     // The document goes with the host: what is printed about it is taken before the host quits.
     const std::string summary = session.summary(document);
     const std::string json = options.dump ? standin::svg::documentJson(*drawing) : std::string();
     session.quit();
 
-    std::cout << session.transcript() << summary << leftAsTheyAre(*drawing) << json;
+    report << session.transcript() << summary << leftAsTheyAre(*drawing) << json;
     return 0;
 }
