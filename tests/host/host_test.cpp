@@ -36,6 +36,7 @@ TEST(HostPrefsStore, WhatOneRunStoresIsThereAtTheNext)
     EXPECT_FALSE(second.getIntegerPref("QzPlugin-20", "launchedThisVersion", marker));
     EXPECT_EQ(marker, 5);
 }
+
 // Writes to files past `bytes` fail (with EFBIG, not SIGXFSZ) for the object's lifetime.
 class FileSizeLimit
 {
