@@ -25,6 +25,8 @@ using Callback = hdi::core::__Callback<qzBasePrefs>;
 constexpr uint16_t kOpenFolderMode = 040777;
 // The read-me folder lies in the user's own Documents: nobody else needs to write there.
 constexpr unsigned int kReadMeFolderMode = 0755;
+// What each run's own unpacking folder in the work folder is named after.
+constexpr const char* kUnpackPrefix = ".unpack-";
 
 // The archive is held whole in memory; it may take minutes on a slow line, but not a trickle.
 hdi::core::InternetGET::Limits archiveLimits()
@@ -206,8 +208,10 @@ void qzBasePrefs::installUpdate(std::string body)
     // A new file renamed into place: a link standing there is replaced, never written through.
     hdi::core::writeNewFile(p.archiveFile, body);
     // Each run unpacks into a folder of its own that did not exist before, so only this archive's
-    // files can be installed. Only the archive's top folder is taken.
-    const std::string runFolder = hdi::core::makeFreshFolder(p.workFolder, ".unpack-");
+    // files can be installed. Only the archive's top folder is taken. Such folders of runs that died
+    // half-way are removed first.
+    hdi::core::removeLeftoverFolders(p.workFolder, kUnpackPrefix);
+    const std::string runFolder = hdi::core::makeFreshFolder(p.workFolder, kUnpackPrefix);
     p.unpackedFolder = runFolder.empty() ? std::string() : runFolder + downloadBaseName + "/";
     p.newPlugin = runFolder.empty() ? std::string() : p.unpackedFolder + product + ".aip";
     const int extracted = runFolder.empty()

@@ -3,10 +3,12 @@
 #include "platform/core/host_link.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -25,6 +27,8 @@ constexpr int kMaxTrashNames = 10000;
 constexpr int kMaxTempNames = 100;
 // Links followed before a chain counts as a loop.
 constexpr int kMaxLinkHops = 40;
+// The letters and digits mkdtemp makes a fresh folder's name unique with.
+constexpr std::size_t kFreshLetters = 6;
 
 // The path without trailing separators (the root stays "/").
 std::string trimmed(std::string path)
@@ -61,27 +65,115 @@ bool renameNoReplace(const std::string& from, const std::string& to, int& error)
 
 constexpr std::string_view kTempMark = ".tmp-";
 
-// A fresh temporary beside the file, made exclusively without following links; -1 when none can be.
-int makeTemporary(const fs::path& target, mode_t mode, std::string& temp)
+// A fresh temporary beside the file, made exclusively without following links. On every way out (a
+// failure, a writer that throws) its descriptor is closed and it is removed, unless it took the
+// file's place.
+class Temporary
 {
-    static std::atomic<unsigned> counter{0};
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    for (int attempt = 0; attempt < kMaxTempNames; ++attempt)
+public:
+    Temporary(const fs::path& target, mode_t mode)
     {
-        // Built by appending: GCC's optimiser misreads a chain of + on a moved string as overlapping.
-        std::string name = target.filename().string();
-        name += kTempMark;
-        name += std::to_string(::getpid());
-        name += '-';
-        name += std::to_string(counter.fetch_add(1) + 1);
-        temp = (folder / name).string();
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
+        static std::atomic<unsigned> counter{0};
+        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+        for (int attempt = 0; attempt < kMaxTempNames; ++attempt)
         {
-            return fd;
+            // Built by appending: GCC's optimiser misreads a chain of + on a moved string as
+            // overlapping.
+            std::string name = target.filename().string();
+            name += kTempMark;
+            name += std::to_string(::getpid());
+            name += '-';
+            name += std::to_string(counter.fetch_add(1) + 1);
+            path_ = (folder / name).string();
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (fd_ >= 0 || errno != EEXIST)
+            {
+                break;
+            }
+        }
+        owned_ = fd_ >= 0;
+    }
+    ~Temporary()
+    {
+        close();
+        if (owned_)
+        {
+            ::unlink(path_.c_str());
         }
     }
-    return -1;
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+
+    // -1 when no temporary could be made.
+    int fd() const { return fd_; }
+
+    // Closes the file and renames it over the target; false leaves it to be removed.
+    bool putInPlace(const std::string& target)
+    {
+        if (!close() || ::rename(path_.c_str(), target.c_str()) != 0)
+        {
+            return false;
+        }
+        owned_ = false;
+        return true;
+    }
+
+private:
+    // False when the bytes may not have reached the file.
+    bool close()
+    {
+        if (fd_ < 0)
+        {
+            return true;
+        }
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        return closed;
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    // Made and not yet in the target's place: to be removed.
+    bool owned_ = false;
+};
+
+// The old file's permission bits, less set-user-id and set-group-id when the new file's owner or group
+// is not the old one's (as `cp -p` does): they would lend the new owner or group the old one's rights.
+bool keepMode(int fd, const struct stat& old)
+{
+    mode_t mode = old.st_mode & 07777;
+    struct stat made;
+    if (::fstat(fd, &made) != 0)
+    {
+        return false;
+    }
+    if (made.st_uid != old.st_uid || made.st_gid != old.st_gid)
+    {
+        mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    }
+    return ::fchmod(fd, mode) == 0;
+}
+
+// The process whose makeFreshFolder made the entry with this prefix, or 0 for any other entry.
+pid_t freshFolderOwner(std::string_view entry, std::string_view prefix)
+{
+    if (!entry.starts_with(prefix) || entry.size() < prefix.size() + kFreshLetters + 2 ||
+        entry[entry.size() - kFreshLetters - 1] != '-')
+    {
+        return 0;
+    }
+    const std::string_view letters = entry.substr(entry.size() - kFreshLetters);
+    const auto letterOrDigit = [](char c)
+    { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!std::all_of(letters.begin(), letters.end(), letterOrDigit))
+    {
+        return 0;
+    }
+    const std::string_view owner =
+        entry.substr(prefix.size(), entry.size() - prefix.size() - kFreshLetters - 1);
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(owner.data(), owner.data() + owner.size(), pid);
+    return ec == std::errc() && end == owner.data() + owner.size() && pid > 0 ? pid : 0;
 }
 
 void syncFolder(const fs::path& target)
@@ -159,8 +251,8 @@ bool replaceFile(const std::string& path, const FileWriter& write, const Replace
     {
         return false;
     }
-    std::string temp;
-    const int fd = makeTemporary(target, options.mode, temp);
+    Temporary temp(target, options.mode);
+    const int fd = temp.fd();
     if (fd < 0)
     {
         return false;
@@ -169,14 +261,11 @@ bool replaceFile(const std::string& path, const FileWriter& write, const Replace
     bool ok = true;
     if (options.keepMode && ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
     {
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+        ok = keepMode(fd, old);
     }
     ok = ok && write(fd) && (!options.sync || ::fsync(fd) == 0);
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
+    if (!ok || !temp.putInPlace(path))
     {
-        ::unlink(temp.c_str());
         return false;
     }
     if (options.sync)
@@ -263,12 +352,36 @@ std::string makeFreshFolder(const std::string& folder, const std::string& prefix
     {
         return {};
     }
-    std::string pattern = (parent == "/" ? std::string() : parent) + "/" + prefix + "XXXXXX";
+    std::string pattern = (parent == "/" ? std::string() : parent) + "/" + prefix;
+    pattern += std::to_string(::getpid());
+    pattern += '-';
+    pattern.append(kFreshLetters, 'X');
     if (::mkdtemp(pattern.data()) == nullptr)
     {
         return {};
     }
     return pattern + "/";
+}
+
+void removeLeftoverFolders(const std::string& folder, const std::string& prefix)
+{
+    const std::string parent = trimmed(folder);
+    if (parent.empty() || prefix.empty())
+    {
+        return;
+    }
+    std::error_code ec;
+    for (fs::directory_iterator it(parent, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    {
+        const pid_t owner = freshFolderOwner(it->path().filename().native(), prefix);
+        struct stat info;
+        if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH && ::lstat(it->path().c_str(), &info) == 0 &&
+            S_ISDIR(info.st_mode))
+        {
+            std::error_code ignored;
+            fs::remove_all(it->path(), ignored);
+        }
+    }
 }
 } // namespace hdi::core
 

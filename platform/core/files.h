@@ -25,7 +25,8 @@ struct ReplaceOptions
 {
     // The new file's permission bits, less the umask.
     mode_t mode = 0666;
-    // A regular file at the path passes its own permission bits on instead.
+    // A regular file at the path passes its own permission bits on instead, less set-user-id and
+    // set-group-id unless the new file has the old one's owner and group.
     bool keepMode = false;
     // The file's bytes and then the rename reach the disk before the call returns.
     bool sync = true;
@@ -38,7 +39,7 @@ using FileWriter = std::function<bool(int fd)>;
 // and without following links, filled by write, synced, renamed over path, and the folder synced.
 // Whatever stood at path (a link, a hard link, a FIFO) is replaced, never opened or written
 // through. False when any step fails or write gives false; the temporary is then gone and path is
-// as it was.
+// as it was, as when write throws.
 bool replaceFile(const std::string& path, const FileWriter& write, const ReplaceOptions& options = {});
 bool replaceFile(const std::string& path, std::string_view bytes, const ReplaceOptions& options = {});
 
@@ -56,9 +57,14 @@ bool writeAll(int fd, std::string_view bytes);
 // replaceFile with the bytes and the options as they come: synced, mode 0666 less the umask.
 bool writeNewFile(const std::string& path, const std::string& bytes);
 
-// A folder that did not exist before, made inside the folder under a fresh name that begins with
-// prefix and open only to the user; its path ends with "/". Empty when none can be made.
+// A folder that did not exist before, made inside the folder under a fresh name (prefix, this
+// process's id, "-" and six letters or digits) and open only to the user; its path ends with "/".
+// Empty when none can be made.
 std::string makeFreshFolder(const std::string& folder, const std::string& prefix);
+
+// Removes, with all they hold, the folders inside folder that makeFreshFolder made with this prefix
+// for a process that no longer runs: what a run that died left. Anything else stays.
+void removeLeftoverFolders(const std::string& folder, const std::string& prefix);
 } // namespace hdi::core
 
 namespace hdi::utils

@@ -1,6 +1,7 @@
 #include "platform/host/host.h"
 
 #include "platform/host/documents.h"
+#include "platform/host/replace_file.h"
 
 #include <algorithm>
 #include <charconv>
@@ -553,9 +554,11 @@ bool Host::loadPrefs()
     return true;
 }
 
+// Written whole beside the old file and renamed over it: a run that dies mid-save keeps every
+// preference stored before.
 bool Host::savePrefs() const
 {
-    std::ofstream out(prefsFile(), std::ios::trunc);
+    std::ostringstream out;
     for (const auto& [key, value] : prefs_)
     {
         char number[64];
@@ -564,8 +567,7 @@ bool Host::savePrefs() const
         out << (value.isReal ? "r" : "i") << '\t' << escapeField(key.first) << '\t' << escapeField(key.second)
             << '\t' << std::string(number, result.ptr) << '\n';
     }
-    out.flush();
-    return static_cast<bool>(out);
+    return replaceFile(prefsFile(), out.str()) == ReplaceOutcome::done;
 }
 
 void Host::failPrefReads(const std::string& prefix, const std::string& name)

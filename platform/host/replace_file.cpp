@@ -1,7 +1,9 @@
 #include "platform/host/replace_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -86,14 +88,18 @@ bool writeAll(int fd, std::string_view content)
 }
 
 // The old file's owner where allowed (only the superuser may give a file away), else its group where
-// the user belongs to it; then its permission bits, which a change of owner may have cleared.
+// the user belongs to it; then its permission bits, which a change of owner may have cleared. As
+// `cp -p` does, set-user-id and set-group-id are dropped when the owner or group is not kept: they
+// would lend the new file's owner or group the old one's rights.
 bool keepOwnershipAndMode(int fd, const struct stat& old)
 {
+    mode_t mode = old.st_mode & 07777;
     if (::fchown(fd, old.st_uid, old.st_gid) != 0)
     {
         (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
     }
-    return ::fchmod(fd, old.st_mode & 07777) == 0;
+    return ::fchmod(fd, mode) == 0;
 }
 
 bool newFileMode(int fd)
@@ -129,44 +135,144 @@ void syncFolder(const fs::path& folder)
     }
 }
 
-// Makes the temporary file beside `target` and notes it for the signal handler; -1 when it cannot.
-int makeTemporary(const fs::path& folder, const fs::path& target, std::string& temporary)
+// A temporary file's name: "." + the target's name + "." + the writing process + "." + six letters or
+// digits of mkstemp's, so a later save can tell whose it is.
+constexpr std::size_t kRandomLetters = 6;
+
+std::string temporaryPrefix(const fs::path& target)
 {
     // Built by appending: GCC's optimiser misreads "." + a moved string as overlapping.
-    std::string name = ".";
-    name += target.filename().string();
-    name += ".XXXXXX";
-    temporary = (folder / name).string();
-    if (temporary.size() > PATH_MAX)
-    {
-        return -1;
-    }
-    const StopSignalsHeld held;
-    const int fd = ::mkstemp(temporary.data());
-    if (fd >= 0)
-    {
-        std::memcpy(unfinished, temporary.c_str(), temporary.size() + 1);
-        haveUnfinished = 1;
-    }
-    return fd;
+    std::string prefix = ".";
+    prefix += target.filename().string();
+    prefix += '.';
+    return prefix;
 }
 
-// Renames the temporary file into the target's place when `ok`, else removes it.
-bool putInPlace(bool ok, const std::string& temporary, const fs::path& target)
+// The process that made the entry as a temporary for the target whose prefix is given, or 0.
+pid_t temporaryWriter(std::string_view entry, std::string_view prefix)
 {
-    if (ok && beforeReplaceHook())
+    if (!entry.starts_with(prefix) || entry.size() < prefix.size() + kRandomLetters + 2)
     {
-        beforeReplaceHook()(temporary);
+        return 0;
     }
-    const StopSignalsHeld held;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok)
+    const std::string_view letters = entry.substr(entry.size() - kRandomLetters);
+    const std::string_view writer =
+        entry.substr(prefix.size(), entry.size() - prefix.size() - kRandomLetters - 1);
+    const auto letterOrDigit = [](char c)
+    { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (entry[entry.size() - kRandomLetters - 1] != '.' ||
+        !std::all_of(letters.begin(), letters.end(), letterOrDigit))
     {
-        ::unlink(temporary.c_str());
+        return 0;
     }
-    haveUnfinished = 0;
-    return ok;
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(writer.data(), writer.data() + writer.size(), pid);
+    return ec == std::errc() && end == writer.data() + writer.size() && pid > 0 ? pid : 0;
 }
+
+// A save killed where no handler runs (SIGKILL, a crash, a power cut) leaves its temporary behind:
+// the next save to the same place removes those whose writer no longer runs. A running writer's may
+// be a save under way and is left alone, as is anything else.
+void removeLeftoverTemporaries(const fs::path& folder, const fs::path& target)
+{
+    const std::string prefix = temporaryPrefix(target);
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    {
+        const pid_t writer = temporaryWriter(it->path().filename().native(), prefix);
+        struct stat info
+        {
+        };
+        if (writer > 0 && ::kill(writer, 0) != 0 && errno == ESRCH &&
+            ::lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        {
+            ::unlink(it->path().c_str());
+        }
+    }
+}
+
+// The temporary file of one replace, made beside the target and noted for the signal handler. On
+// every way out (a failure, a writer that throws) its descriptor is closed and it is removed, unless
+// it took the target's place.
+class Temporary
+{
+public:
+    Temporary(const fs::path& folder, const fs::path& target)
+    {
+        std::string name = temporaryPrefix(target);
+        name += std::to_string(::getpid());
+        name += '.';
+        name.append(kRandomLetters, 'X');
+        path_ = (folder / name).string();
+        if (path_.size() > PATH_MAX)
+        {
+            return;
+        }
+        const StopSignalsHeld held;
+        fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+        owned_ = fd_ >= 0;
+        if (owned_)
+        {
+            std::memcpy(unfinished, path_.c_str(), path_.size() + 1);
+            haveUnfinished = 1;
+        }
+    }
+    ~Temporary()
+    {
+        close();
+        if (!owned_)
+        {
+            return;
+        }
+        const StopSignalsHeld held;
+        ::unlink(path_.c_str());
+        haveUnfinished = 0;
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+
+    // -1 when no temporary file could be made.
+    int fd() const { return fd_; }
+
+    // Closes the file and puts it in the target's place; false leaves it to be removed.
+    bool putInPlace(const fs::path& target)
+    {
+        if (!close())
+        {
+            return false;
+        }
+        if (beforeReplaceHook())
+        {
+            beforeReplaceHook()(path_);
+        }
+        const StopSignalsHeld held;
+        if (::rename(path_.c_str(), target.c_str()) != 0)
+        {
+            return false;
+        }
+        owned_ = false;
+        haveUnfinished = 0;
+        return true;
+    }
+
+private:
+    // False when the content may not have reached the file.
+    bool close()
+    {
+        if (fd_ < 0)
+        {
+            return true;
+        }
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        return closed;
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    // Made and not yet in the target's place: to be removed.
+    bool owned_ = false;
+};
 } // namespace
 
 fs::path followLinks(fs::path path)
@@ -196,17 +302,16 @@ ReplaceOutcome replaceFile(const fs::path& file, std::string_view content, const
         return ReplaceOutcome::notReplaced;
     }
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temporary;
-    const int fd = makeTemporary(folder, target, temporary);
+    removeLeftoverTemporaries(folder, target);
+    Temporary temporary(folder, target);
+    const int fd = temporary.fd();
     if (fd < 0)
     {
         return ReplaceOutcome::noNewFile;
     }
-    bool ok = writeAll(fd, content) && giveMode(fd, target, options);
-    ok = ok && (!options.finish || options.finish(fd));
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!putInPlace(ok, temporary, target))
+    const bool ok = writeAll(fd, content) && giveMode(fd, target, options) &&
+                    (!options.finish || options.finish(fd)) && ::fsync(fd) == 0;
+    if (!ok || !temporary.putInPlace(target))
     {
         return ReplaceOutcome::notReplaced;
     }

@@ -1,7 +1,8 @@
 // Replacing a file safely: the content goes to a new file beside the target, reaches the disk and
 // only then takes the target's place, and the folder's new entry reaches the disk after it. The
-// target is always either the old file or the new one; a replace that fails leaves the old file and
-// no temporary file behind.
+// target is always either the old file or the new one; a replace that fails (or whose finish throws)
+// leaves the old file and no temporary file behind. The temporary file's name holds the writing
+// process's id, so a replace also removes what a killed replace to the same place left behind.
 #pragma once
 
 #include <filesystem>
@@ -16,7 +17,8 @@ namespace standin
 struct ReplaceOptions
 {
     // The new file's permission bits. Without them a replaced regular file's owner (where allowed),
-    // group (where the user may set it) and bits are kept, and a new file gets 0666 less the umask.
+    // group (where the user may set it) and bits are kept, less set-user-id and set-group-id when the
+    // owner or group is not, and a new file gets 0666 less the umask.
     std::optional<mode_t> mode;
     // Called with the new file's descriptor once it holds the content, before it reaches the disk;
     // false fails the replace.

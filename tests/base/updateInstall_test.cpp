@@ -6,12 +6,14 @@
 #include "platform/core/host_link.h"
 #include "platform/host/dialogs.h"
 #include "productSettings.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -556,6 +558,28 @@ TEST_F(UpdateInstallTest, AFirstInstallWithNothingToReplaceSucceeds)
         << show(files()) << host().dump();
     EXPECT_EQ(host().alerts(), std::vector<std::string>{kDone});
     expectBrowser(false);
+}
+
+// An install that died half-way left its unpacking folder in the work folder: the next install
+// removes it, and keeps one that a running process may still be using.
+TEST_F(UpdateInstallTest, UnpackingFoldersOfRunsThatDiedAreRemoved)
+{
+    const std::string gone = ".unpack-" + std::to_string(testsupport::goneProcess()) + "-aB3xYz";
+    const std::string running = ".unpack-" + std::to_string(::getpid()) + "-aB3xYz";
+    for (const std::string& folder : {gone, running})
+    {
+        writeFile(folders().hostWork() / folder / kBaseName / "Kestrin.aip" / "Contents" / "MacOS" /
+                      "Kestrin",
+                  "half");
+    }
+    serveArchive(zipBytes(updateEntries("new")));
+    download();
+    EXPECT_EQ(files(), (std::vector<std::string>{kReadMeInstalled, kNewInstalled, kExtraTrashed,
+                                                 "Work/" + running + "/" + kBaseName +
+                                                     "/Kestrin.aip/Contents/MacOS/Kestrin=half",
+                                                 kOldParked}))
+        << show(files()) << host().dump();
+    EXPECT_EQ(host().alerts(), std::vector<std::string>{kDone});
 }
 
 // A failed install that parked nothing in this run still puts back the plug-in an earlier install

@@ -2,6 +2,7 @@
 #include "platform/core/host_app.h"
 #include "platform/host/folders.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,14 @@
 #include <ostream>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -392,6 +395,51 @@ TEST_F(FilesTest, FollowingLinksEndsAtTheFirstNonLinkOrGivesUpOnALoop)
     EXPECT_EQ(hdi::core::followLinks((place() / "a").string()), "");
 }
 
+// A writer that throws: the old file stays, and neither the temporary nor its descriptor is left.
+TEST_F(FilesTest, AWriterThatThrowsLeavesNoTemporaryAndNoDescriptor)
+{
+    const fs::path at = place() / "Preferences";
+    writeAll(at, "old");
+    const int before = testsupport::openDescriptors();
+    EXPECT_THROW(hdi::core::replaceFile(at.string(), [](int) -> bool { throw std::runtime_error("full"); }),
+                 std::runtime_error);
+    EXPECT_EQ(testsupport::openDescriptors(), before);
+    EXPECT_EQ(names(place()), std::vector<std::string>{"Preferences"});
+    EXPECT_EQ(testsupport::readFileBytes(at), "old");
+}
+
+// As `cp -p` does, the bits that lend the owner's or the group's rights pass on only where the new
+// file has the old one's owner and group: the superuser replacing another user's file makes no
+// set-user-id file of its own. (A user's write clears the bits of its own file anyway.)
+TEST_F(FilesTest, SetUserAndGroupIdPassOnOnlyWithTheOwnerAndGroup)
+{
+    const fs::path at = place() / "Preferences";
+    const struct
+    {
+        const char* name;
+        bool anotherUsersFile;
+        mode_t mode;
+    } cases[] = {{"another user's file", true, 0755}, {"the writer's own file", false, 06755}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        writeAll(at, "old");
+        if (::geteuid() != 0 || (c.anotherUsersFile &&
+                                 ::chown(at.c_str(), testsupport::kOtherUser, testsupport::kOtherGroup) != 0))
+        {
+            GTEST_SKIP() << "only the superuser keeps these bits, and only where it may give a file away";
+        }
+        ASSERT_EQ(::chmod(at.c_str(), 06755), 0);
+        hdi::core::ReplaceOptions options;
+        options.keepMode = true;
+        ASSERT_TRUE(hdi::core::replaceFile(at.string(), std::string_view("new"), options));
+        struct stat info;
+        ASSERT_EQ(::stat(at.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << (info.st_mode & 07777);
+        fs::remove(at);
+    }
+}
+
 TEST_F(FilesTest, EachFreshFolderIsNewEmptyAndTheUsersAlone)
 {
     const std::string first = hdi::core::makeFreshFolder(place().string() + "/", ".unpack-");
@@ -404,12 +452,58 @@ TEST_F(FilesTest, EachFreshFolderIsNewEmptyAndTheUsersAlone)
         SCOPED_TRACE(folder);
         EXPECT_EQ(folder.back(), '/');
         EXPECT_EQ(fs::path(folder).parent_path().parent_path(), place());
-        EXPECT_EQ(fs::path(folder).parent_path().filename().string().rfind(".unpack-", 0), 0u);
+        const std::string name = fs::path(folder).parent_path().filename().string();
+        EXPECT_EQ(name.rfind(".unpack-" + std::to_string(::getpid()) + "-", 0), 0u) << "names its process";
         EXPECT_TRUE(fs::is_empty(folder));
         EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
     }
     EXPECT_EQ(hdi::core::makeFreshFolder((place() / "missing").string(), ".unpack-"), "");
     EXPECT_EQ(hdi::core::makeFreshFolder("", ".unpack-"), "");
+}
+
+// Fresh folders that a run which died left behind: the next run removes those of its own prefix
+// whose process is gone, with all they hold, and nothing else.
+TEST_F(FilesTest, LeftoverFreshFoldersOfGoneProcessesAreRemoved)
+{
+    const std::string gone = std::to_string(testsupport::goneProcess());
+    const std::string running = std::to_string(::getpid());
+    const std::string made = hdi::core::makeFreshFolder(place().string(), ".unpack-");
+    ASSERT_FALSE(made.empty());
+    const struct
+    {
+        std::string name;
+        bool folder;
+        bool kept;
+    } cases[] = {
+        {".unpack-" + gone + "-aB3xYz", true, false},
+        {fs::path(made).parent_path().filename().string(), true, true},
+        {".unpack-" + running + "-aB3xYz", true, true},
+        {".unpack-aB3xYz", true, true},
+        {".unpack-" + gone + "-aB3xY", true, true},
+        {".unpack-" + gone + "-aB3x.z", true, true},
+        {".unpack-" + gone + "x-aB3xYz", true, true},
+        {".unpacked-" + gone + "-aB3xYz", true, true},
+        {"unpack-" + gone + "-aB3xYz", true, true},
+        {".unpack-" + gone + "-aBcxYz", false, true},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.folder)
+        {
+            fs::create_directories(place() / c.name / "K" / "inner");
+            writeAll(place() / c.name / "K" / "inner" / "file", "left");
+        }
+        else
+        {
+            writeAll(place() / c.name, "mine");
+        }
+    }
+    hdi::core::removeLeftoverFolders(place().string() + "/", ".unpack-");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fs::exists(place() / c.name), c.kept) << testing::PrintToString(names(place()));
+    }
 }
 
 // ---- file mode -----------------------------------------------------------------------------------------

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <sys/resource.h>
 
 namespace
 {
@@ -34,6 +36,61 @@ TEST(HostPrefsStore, WhatOneRunStoresIsThereAtTheNext)
     EXPECT_FALSE(second.getIntegerPref("QzPlugin-20", "launchedThisVersion", marker));
     EXPECT_EQ(marker, 5);
 }
+
+// Writes to files past `bytes` fail (with EFBIG, not SIGXFSZ) for the object's lifetime.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        signal_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = before_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        ::signal(SIGXFSZ, signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit before_{};
+    sighandler_t signal_ = SIG_DFL;
+};
+
+// A save that fails half-way (a full disk, a run that dies) leaves the store as the last whole save
+// left it, and no temporary file.
+TEST(HostPrefsStore, ASaveThatFailsHalfWayKeepsWhatWasStored)
+{
+    testsupport::TempDir root;
+    const std::filesystem::path store = root.path() / "host-preferences";
+    std::string stored;
+    {
+        standin::Host host(root.path());
+        ASSERT_TRUE(host.putIntegerPref("QzPlugin-20", "launchedThisVersion", 2));
+        stored = testsupport::readFileBytes(store);
+        bool saved = true;
+        {
+            const FileSizeLimit limit(stored.size());
+            saved = host.putRealPref("", "constrain/angle", 30.0);
+        }
+        EXPECT_FALSE(saved);
+    }
+    EXPECT_EQ(testsupport::readFileBytes(store), stored);
+    for (const auto& entry : std::filesystem::directory_iterator(root.path()))
+    {
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file left: " << entry.path();
+    }
+    standin::Host next(root.path());
+    int32_t marker = 0;
+    EXPECT_TRUE(next.getIntegerPref("QzPlugin-20", "launchedThisVersion", marker));
+    EXPECT_EQ(marker, 2) << next.dump();
+}
+
 // A real in the store is read as an integer cut toward zero; one outside the integer's range (as a
 // hand-edited store may hold) is the store's failure, never a wrapped or undefined value.
 TEST(HostPrefsStore, ARealReadAsAnIntegerFitsOrFails)

@@ -1,14 +1,18 @@
 #include "platform/host/replace_file.h"
 
+#include "tests/support/processes.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -165,4 +169,130 @@ TEST(ReplaceFileLinks, ALoopOfLinksIsNotReplaced)
     EXPECT_TRUE(standin::followLinks(dir.path() / "a").empty());
     EXPECT_EQ(namesUnder(dir.path()), (std::vector<std::string>{"a", "b"}));
 }
+
+// ---- what a replace leaves behind --------------------------------------------------------------
+
+// What a replace killed where no handler runs left beside "out": the next replace of "out" removes
+// its own temporaries whose writer is gone, and nothing else.
+TEST(ReplaceFileLeftovers, OnlyTemporariesOfGoneWritersAreRemoved)
+{
+    testsupport::TempDir dir;
+    const std::string gone = std::to_string(testsupport::goneProcess());
+    const std::string running = std::to_string(::getpid());
+    const struct
+    {
+        std::string name;
+        bool folder;
+        bool kept;
+    } cases[] = {
+        {".out." + gone + ".aB3xYz", false, false},
+        {".out." + running + ".aB3xYz", false, true},
+        {".out.aB3xYz", false, true},
+        {".out." + gone + ".aB3xY", false, true},
+        {".out." + gone + ".aB3x_z", false, true},
+        {".out." + gone + "x.aB3xYz", false, true},
+        {".other." + gone + ".aB3xYz", false, true},
+        {".out.tmp." + gone + ".aB3xYz", false, true},
+        {"out." + gone + ".aB3xYz", false, true},
+        {".out." + gone + ".aBcxYz", true, true},
+    };
+    testsupport::writeFileBytes(dir.path() / "out", "old");
+    for (const auto& c : cases)
+    {
+        if (c.folder)
+        {
+            fs::create_directory(dir.path() / c.name);
+        }
+        else
+        {
+            testsupport::writeFileBytes(dir.path() / c.name, "left");
+        }
+    }
+    ASSERT_EQ(standin::replaceFile(dir.path() / "out", "new"), ReplaceOutcome::done);
+    EXPECT_EQ(readFileBytes(dir.path() / "out"), "new");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fs::exists(dir.path() / c.name), c.kept) << testing::PrintToString(namesUnder(dir.path()));
+    }
+}
+
+// The descriptor the finish gets is closed on exec, so no program the host starts meanwhile holds
+// the new file open.
+TEST(ReplaceFileDescriptor, IsClosedOnExec)
+{
+    testsupport::TempDir dir;
+    int flags = 0;
+    standin::ReplaceOptions options;
+    options.finish = [&flags](int fd)
+    {
+        flags = ::fcntl(fd, F_GETFD);
+        return true;
+    };
+    ASSERT_EQ(standin::replaceFile(dir.path() / "out", "new", options), ReplaceOutcome::done);
+    EXPECT_NE(flags & FD_CLOEXEC, 0) << flags;
+}
+
+TEST(ReplaceFileDescriptor, AFinishThatThrowsLeavesNoTemporaryAndNoDescriptor)
+{
+    testsupport::TempDir dir;
+    testsupport::writeFileBytes(dir.path() / "out", "old");
+    standin::ReplaceOptions options;
+    options.finish = [](int) -> bool { throw std::runtime_error("finish failed"); };
+    const int before = testsupport::openDescriptors();
+    EXPECT_THROW(standin::replaceFile(dir.path() / "out", "new", options), std::runtime_error);
+    EXPECT_EQ(testsupport::openDescriptors(), before);
+    EXPECT_EQ(namesUnder(dir.path()), std::vector<std::string>{"out"});
+    EXPECT_EQ(readFileBytes(dir.path() / "out"), "old");
+}
+
+// ---- set-user-id and set-group-id ----------------------------------------------------------------
+
+struct SpecialBitsCase
+{
+    const char* name;
+    // The old file's owner and group is the one who replaces it, or the superuser.
+    bool ownedByTheWriter;
+    mode_t mode;
+};
+
+std::ostream& operator<<(std::ostream& out, const SpecialBitsCase& c)
+{
+    return out << c.name;
+}
+
+class SpecialBits : public ::testing::TestWithParam<SpecialBitsCase>
+{
+protected:
+    testsupport::TempDir dir_;
+};
+
+// As `cp -p` does, the bits that lend the owner's or the group's rights stay only where the owner and
+// group do: an unprivileged user replacing the superuser's file must not get a set-user-id file.
+TEST_P(SpecialBits, StayOnlyWhereTheOwnerAndGroupAreKept)
+{
+    const SpecialBitsCase& c = GetParam();
+    const fs::path out = dir_.path() / "out";
+    testsupport::writeFileBytes(out, "old");
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
+    if (c.ownedByTheWriter && ::chown(out.c_str(), testsupport::kOtherUser, testsupport::kOtherGroup) != 0)
+    {
+        GTEST_SKIP() << "this process cannot give a file to another user";
+    }
+    ASSERT_EQ(::chmod(out.c_str(), 06755), 0);
+    const auto outcome = testsupport::runAsOtherUser(
+        [&out] { return standin::replaceFile(out, "new") == ReplaceOutcome::done; });
+    if (outcome == testsupport::AsOtherUser::impossible)
+    {
+        GTEST_SKIP() << "this process cannot act as another user";
+    }
+    ASSERT_EQ(outcome, testsupport::AsOtherUser::succeeded);
+    EXPECT_EQ(readFileBytes(out), "new");
+    EXPECT_EQ(modeOf(out), c.mode) << std::oct << modeOf(out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replacing, SpecialBits,
+                         ::testing::Values(SpecialBitsCase{"DroppedWhereTheOwnerIsNotKept", false, 0755},
+                                           SpecialBitsCase{"KeptWithTheOwnerAndGroup", true, 06755}),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace

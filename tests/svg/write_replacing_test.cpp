@@ -211,7 +211,11 @@ TEST(ReplacesGroup, TheOldFilesGroupIsKeptWhereTheUserMaySetIt)
     testsupport::TempDir dir;
     const fs::path out = dir.path() / "out.svg";
     testsupport::writeFileBytes(out, "old");
-    ASSERT_EQ(::chown(out.c_str(), static_cast<uid_t>(-1), group), 0);
+    // The superuser of a user namespace may give a file only a group the namespace maps.
+    if (::chown(out.c_str(), static_cast<uid_t>(-1), group) != 0)
+    {
+        GTEST_SKIP() << "the system refuses the file group " << group;
+    }
     ::chmod(out.c_str(), 0640);
     std::string error;
     ASSERT_TRUE(writeFileReplacing(out, "new", error)) << error;
@@ -255,6 +259,28 @@ TEST_P(StopSignalDuringTheSave, LeavesTheOldFileAndNoTemporary)
         ::testing::KilledBySignal(signal), "");
     EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"out.svg"});
     EXPECT_EQ(readFileBytes(out), "old");
+}
+
+// A save killed where no handler runs leaves its temporary file behind; the next save to the same
+// place removes it.
+TEST(KilledSave, ItsTemporaryIsRemovedByTheNextSave)
+{
+    testsupport::TempDir dir;
+    const fs::path out = dir.path() / "out.svg";
+    testsupport::writeFileBytes(out, "old");
+    EXPECT_EXIT(
+        {
+            standin::setBeforeReplaceHookForTesting([](const fs::path&) { ::raise(SIGKILL); });
+            std::string error;
+            writeFileReplacing(out, "new", error);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    ASSERT_EQ(namesIn(dir.path()).size(), 2u) << "the killed save left no temporary file";
+    std::string error;
+    ASSERT_TRUE(writeFileReplacing(out, "newer", error)) << error;
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out.svg"});
+    EXPECT_EQ(readFileBytes(out), "newer");
 }
 
 // Started under nohup, the program is not ended by a hang-up, during a save or not.
