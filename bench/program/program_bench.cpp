@@ -12,7 +12,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +26,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -108,7 +106,10 @@ struct Measured
     double peakMb = 0.0;   // the process's maximum resident set
 };
 
-// Runs the command with its output discarded: its wall time and peak memory.
+// Runs the command with its output discarded: its wall time and peak memory. Forked, not spawned: a
+// spawned child shares this process's memory until it runs the command, and its peak would count this
+// process's; a forked one starts from this process's memory as it is now (a few MB, the drawing's
+// text let go of first).
 Measured measured(const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
@@ -117,20 +118,22 @@ Measured measured(const std::vector<std::string>& args)
         argv.push_back(const_cast<char*>(a.c_str()));
     }
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
     int status = 0;
     struct rusage usage
     {
     };
-    const bool ran = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-                     wait4(pid, &status, 0, &usage) == pid;
+    const bool ran = pid > 0 && wait4(pid, &status, 0, &usage) == pid;
     const auto end = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_destroy(&actions);
     if (!ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     {
         return {};
@@ -295,11 +298,14 @@ std::string smallElements(size_t bytes)
 
 // The program, rsvg-convert and xmllint on one drawing, the order turning every turn: the least
 // wall time and the largest peak memory of each.
-void beside(benchmark::State& state, const std::string& text)
+void beside(benchmark::State& state, std::string text)
 {
     testsupport::TempDir dir;
     const fs::path input = dir.path() / "in.svg";
     std::ofstream(input, std::ios::binary) << text;
+    const size_t bytes = text.size();
+    std::string().swap(text);
+    malloc_trim(0);
     const std::vector<std::vector<std::string>> commands = {
         {kProgram.string(), "square", input.string(), "-o", (dir.path() / "out.svg").string(), "--root",
          (dir.path() / "root").string(), "--mode", "0"},
@@ -328,7 +334,7 @@ void beside(benchmark::State& state, const std::string& text)
         state.SetIterationTime(took);
         ++turn;
     }
-    state.counters["bytes"] = static_cast<double>(text.size());
+    state.counters["bytes"] = static_cast<double>(bytes);
     state.counters["program_ms"] = seconds[0] * 1e3;
     state.counters["program_mb"] = peakMb[0];
     state.counters["rsvg_ms"] = seconds[1] * 1e3;
