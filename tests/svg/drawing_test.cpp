@@ -577,6 +577,43 @@ TEST_F(SvgDrawing, OnlyTheChangedElementGetsNewData)
               "<path id=\"a\" d=\"M0 0 L10 0\"/><path id=\"b\" d=\"M 0 5 L 10 7\"/></svg>\n");
 }
 
+// A save measures a change against what it last wrote; until a save writes the art, against the art as
+// read, which the drawing holds once rather than once more for each save to come.
+TEST_F(SvgDrawing, ASaveMeasuresAgainstWhatItLastWroteAndHoldsTheGeometryReadOnce)
+{
+    std::string data = "M0 0";
+    for (int i = 0; i < 100; ++i)
+    {
+        data += "h1z";
+    }
+    Drawing& drawing = open(svg("<path d=\"" + data + "\"/>"));
+    ASSERT_EQ(arts().size(), 100u);
+    size_t held = 0;
+    size_t anchors = 0;
+    for (const Drawing::Placed& p : drawing.placed())
+    {
+        held += p.original.capacity() + p.before.capacity();
+        anchors += p.art->segments.size();
+    }
+    EXPECT_EQ(held, anchors);
+
+    auto secondAnchorOfTheFirstSubpath = [](const std::string& text)
+    {
+        std::string error;
+        const std::unique_ptr<Drawing> read = Drawing::fromText(text, "saved.svg", error);
+        EXPECT_TRUE(read) << error;
+        return read ? read->shapes()[0].subpaths[0].segments[1].p : standin_api::DocPoint{};
+    };
+    HostArt& first = arts()[0];
+    const standin_api::DocSegment asRead = first.segments[1];
+    first.segments[1].p = first.segments[1].in = first.segments[1].out = {1, 3};
+    EXPECT_EQ(secondAnchorOfTheFirstSubpath(drawing.text()).y, 3);
+    // Back to what was read: a change from what was written, so written too.
+    first.segments[1] = asRead;
+    EXPECT_EQ(secondAnchorOfTheFirstSubpath(drawing.text()).y, 0);
+    EXPECT_FALSE(Drawing::geometryChanged(drawing.placed()[0]));
+}
+
 // ---- every byte outside the changed attributes is kept ------------------------------------------
 
 // The text in another encoding (the tests' texts are UTF-8).

@@ -6,6 +6,7 @@
 #include "platform/host/svg/write_back.h"
 #include "platform/host/svg/xml_attribute.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -79,6 +80,12 @@ bool Drawing::placeInto(Document& document, const std::vector<std::string>& ids,
         error = "no element with the id \"" + missing + "\"";
         return false;
     }
+    size_t placeable = 0;
+    for (const std::vector<bool>& subpaths : placeable_)
+    {
+        placeable += static_cast<size_t>(std::count(subpaths.begin(), subpaths.end(), true));
+    }
+    placed_.reserve(placed_.size() + placeable);
     for (size_t i = 0; i < shapes_.size(); ++i)
     {
         const bool selected = wanted.empty() || hasIdWithin(shapes_[i].node, wanted);

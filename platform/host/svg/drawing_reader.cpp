@@ -206,11 +206,12 @@ std::vector<Shape> shapesOf(std::vector<ShapeGeometry>& read)
 {
     std::vector<Shape> shapes;
     shapes.reserve(read.size());
-    for (const ShapeGeometry& r : read)
+    // Each subpath read is let go of once converted, so that the geometry is held about once, not twice.
+    for (ShapeGeometry& r : read)
     {
         Shape& shape = shapes.emplace_back(Shape{r.node, r.toDocument, {}});
         shape.subpaths.reserve(r.subpaths.size());
-        for (const ReadSubpath& s : r.subpaths)
+        for (ReadSubpath& s : r.subpaths)
         {
             Subpath& subpath = shape.subpaths.emplace_back(Subpath{{}, s.closed});
             subpath.segments.reserve(s.anchors.size());
@@ -219,7 +220,9 @@ std::vector<Shape> shapesOf(std::vector<ShapeGeometry>& read)
                 subpath.segments.push_back(
                     DocSegment{{a.p.x, a.p.y}, {a.in.x, a.in.y}, {a.out.x, a.out.y}, a.corner});
             }
+            std::vector<ReadAnchor>().swap(s.anchors);
         }
+        std::vector<ReadSubpath>().swap(r.subpaths);
     }
     read.clear();
     return shapes;

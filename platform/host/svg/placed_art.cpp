@@ -26,9 +26,15 @@ bool sameSegments(const std::vector<DocSegment>& a, const std::vector<DocSegment
 }
 } // namespace
 
+const std::vector<DocSegment>& lastWritten(const PlacedArt& placed)
+{
+    return placed.written ? placed.before : placed.original;
+}
+
 bool geometryChanged(const PlacedArt& placed)
 {
-    return placed.art->closed != placed.closedBefore || !sameSegments(placed.art->segments, placed.before);
+    return placed.art->closed != placed.closedBefore ||
+           !sameSegments(placed.art->segments, lastWritten(placed));
 }
 
 bool tagsChanged(const PlacedArt& placed)

@@ -85,7 +85,7 @@ void placeShape(Document& document, const Shape& shape, size_t index, const std:
             art.dictionary = data[k].dictionary;
         }
         placed.push_back(
-            PlacedArt{&art, index, k, segments, std::move(segments), s.closed, art.tags, art.dictionary});
+            PlacedArt{&art, index, k, std::move(segments), {}, false, s.closed, art.tags, art.dictionary});
     }
 }
 } // namespace standin::svg

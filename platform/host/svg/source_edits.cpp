@@ -455,7 +455,15 @@ std::optional<std::string> spliced(const std::string& source, const Encoding& en
 {
     std::sort(replacements.begin(), replacements.end(),
               [](const Replacement& a, const Replacement& b) { return a.begin < b.begin; });
-    std::string out = source.substr(0, encoding.mark);
+    // Sized once for the whole text: a large drawing grown by doubling is held two or three times over.
+    size_t size = source.size();
+    for (const Replacement& r : replacements)
+    {
+        size += r.text.size();
+    }
+    std::string out;
+    out.reserve(size);
+    out.append(source, 0, encoding.mark);
     size_t kept = base;
     size_t original = encoding.mark;
     auto keep = [&](size_t upTo) -> bool

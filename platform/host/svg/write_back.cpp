@@ -34,7 +34,8 @@ const std::set<std::string>& geometryAttributes(const std::string& element)
 }
 
 // The art data text of one shape. A command tags every path it treats alike, so a shape most often
-// carries what the one before it did: the text of the last one is kept with what it was made from.
+// carries what the one before it did: the text of the last one is kept with the art it was made from
+// (art whose tags a write-back leaves alone), not with a copy of every subpath's tags.
 class ArtDataText
 {
 public:
@@ -42,21 +43,36 @@ public:
     {
         if (!sameAsLast(byShape))
         {
-            last_.assign(byShape.size(), {});
+            std::vector<ArtEntry> entries(byShape.size());
             for (size_t k = 0; k < byShape.size(); ++k)
             {
                 if (const PlacedArt* p = byShape[k]; p != nullptr)
                 {
-                    last_[k] = ArtEntry{p->art->tags, p->art->dictionary};
+                    entries[k] = ArtEntry{p->art->tags, p->art->dictionary};
                 }
             }
-            text_ = artDataText(last_);
+            text_ = artDataText(entries);
+            last_.assign(byShape.begin(), byShape.end());
             valid_ = true;
         }
         return text_;
     }
 
 private:
+    static bool untagged(const PlacedArt* p)
+    {
+        return p == nullptr || (p->art->tags.empty() && p->art->dictionary.empty());
+    }
+
+    static bool sameEntry(const PlacedArt* p, const PlacedArt* q)
+    {
+        if (p == nullptr || q == nullptr)
+        {
+            return untagged(p) && untagged(q);
+        }
+        return p->art->tags == q->art->tags && p->art->dictionary == q->art->dictionary;
+    }
+
     bool sameAsLast(const std::vector<PlacedArt*>& byShape) const
     {
         if (!valid_ || byShape.size() != last_.size())
@@ -65,11 +81,7 @@ private:
         }
         for (size_t k = 0; k < byShape.size(); ++k)
         {
-            const PlacedArt* p = byShape[k];
-            const bool same = p != nullptr
-                                  ? p->art->tags == last_[k].tags && p->art->dictionary == last_[k].dictionary
-                                  : last_[k].empty();
-            if (!same)
+            if (!sameEntry(byShape[k], last_[k]))
             {
                 return false;
             }
@@ -78,7 +90,7 @@ private:
     }
 
     bool valid_ = false;
-    std::vector<ArtEntry> last_;
+    std::vector<const PlacedArt*> last_;
     std::string text_;
 };
 
@@ -190,6 +202,7 @@ void markWritten(const ShapeArt& art)
         if (p != nullptr && art.changed[p->subpath])
         {
             p->before.assign(p->art->segments.begin(), p->art->segments.end());
+            p->written = true;
             p->closedBefore = p->art->closed;
         }
         if (p != nullptr && art.retagged)
