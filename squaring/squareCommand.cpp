@@ -103,36 +103,14 @@ void straightenSide(hdi::core::ArtboardPoint& p, hdi::core::ArtboardPoint& q)
 }
 
 // Straightens (unless only collapsing) and collapses one path, a segment at a time. False when
-// the host gave no segment for an index inside the path; the sides after it are left alone. With
-// kKeep, keeps each segment it read as the host gave it, in the order read: on a closed path the
-// last comes first.
-template <bool kKeep>
+// the host gave no segment for an index inside the path; the sides after it are left alone.
 bool squarePathSegments(hdi::core::Art& art, hdi::core::ArtPath* path, int16_t n, bool closed,
-                        bool straighten, std::vector<hdi::core::ArtboardSegPoint>& segs,
-                        std::vector<hdi::core::ArtboardSegPoint>& kept)
+                        bool straighten, std::vector<hdi::core::ArtboardSegPoint>& segs)
 {
-    if constexpr (kKeep)
-    {
-        kept.clear();
-        kept.reserve(static_cast<size_t>(n));
-    }
     return walkSides(art, path, n, closed, segs,
                      [&](hdi::core::ArtboardSegPoint& previous, hdi::core::ArtboardSegPoint& current,
                          int16_t previousIndex, int16_t currentIndex)
                      {
-                         if constexpr (kKeep)
-                         {
-                             if (kept.empty())
-                             {
-                                 kept.push_back(previous);
-                             }
-                             // A closed path's last segment comes again for its last side, already
-                             // written.
-                             if (kept.size() < static_cast<size_t>(n))
-                             {
-                                 kept.push_back(current);
-                             }
-                         }
                          hdi::core::ArtboardPoint p = previous.p;
                          hdi::core::ArtboardPoint q = current.p;
                          if (straighten)
@@ -148,19 +126,6 @@ bool squarePathSegments(hdi::core::Art& art, hdi::core::ArtPath* path, int16_t n
                          segs.front() = previous;
                          art.writePathSegments(path, previousIndex, segs);
                      });
-}
-
-// Writes back the segments squarePathSegments kept.
-void writeBack(hdi::core::Art& art, hdi::core::ArtPath* path, int16_t n, bool closed,
-               const std::vector<hdi::core::ArtboardSegPoint>& kept,
-               std::vector<hdi::core::ArtboardSegPoint>& segs)
-{
-    for (size_t k = 0; k < kept.size(); ++k)
-    {
-        const auto index = static_cast<int16_t>(!closed ? k : (k == 0 ? static_cast<size_t>(n) - 1 : k - 1));
-        segs.assign(1, kept[k]);
-        art.writePathSegments(path, index, segs);
-    }
 }
 
 void tagPath(hdi::core::Art& art, const std::string& value)
@@ -247,7 +212,9 @@ void squareSelectedPaths(SquareMode mode)
     const std::string tag = numberToText(turns ? axis.asRadians() : 0.0, kTagPrecision);
     std::vector<hdi::core::ArtboardSegPoint> segs;
     segs.reserve(1);
-    std::vector<hdi::core::ArtboardSegPoint> asTurned;
+    // The turns are no host call when the axis is 0: nothing then needs keeping.
+    const bool turnsArt = turns && axis.asRadians() != 0.0;
+    std::vector<hdi::core::ArtboardSegPoint> asRead;
     for (hdi::core::Art* art : selection)
     {
         if (art == nullptr || art->isEmpty())
@@ -260,6 +227,13 @@ void squareSelectedPaths(SquareMode mode)
         {
             continue;
         }
+        // Kept as read, to be written back bit for bit should the host refuse to turn the path
+        // back: a second turn back would leave it off by rounding. A path the host cannot read
+        // whole is left alone.
+        if (turnsArt && !art->readPathSegments(path, 0, n, asRead))
+        {
+            continue;
+        }
         // A turn the host refuses (it would take the art off its canvas) leaves the path alone:
         // straightening it in the wrong frame would move the wrong sides.
         if (turns && !art->rotate(hdi::core::Angle::zero() - axis, pivot, false))
@@ -267,17 +241,13 @@ void squareSelectedPaths(SquareMode mode)
             continue;
         }
         const bool closed = art->isClosedPath(path);
-        const bool whole = turns
-                               ? squarePathSegments<true>(*art, path, n, closed, straighten, segs, asTurned)
-                               : squarePathSegments<false>(*art, path, n, closed, straighten, segs, asTurned);
+        const bool whole = squarePathSegments(*art, path, n, closed, straighten, segs);
         // Turned back even when the host failed a read, so the art is never left turned. A path
         // that fits the canvas turned may not fit once straightened and turned back: it is then
-        // put back as it was turned and turned back unstraightened, and left untagged, as when
-        // the first turn is refused.
+        // put back as it was read and left untagged, as when the first turn is refused.
         if (turns && !art->rotate(axis, pivot, false))
         {
-            writeBack(*art, path, n, closed, asTurned, segs);
-            art->rotate(axis, pivot, false);
+            art->writePathSegments(path, 0, asRead);
             continue;
         }
         if (whole)

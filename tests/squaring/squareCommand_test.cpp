@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iomanip>
 #include <limits>
 #include <numbers>
 #include <sstream>
@@ -281,6 +284,31 @@ std::string turnedRectangle(double degrees, const double (&disturb)[8])
     return ::testing::AssertionSuccess();
 }
 
+// Every coordinate and corner flag the same, bit for bit.
+::testing::AssertionResult sameBits(const std::vector<standin_api::DocSegment>& after,
+                                    const std::vector<standin_api::DocSegment>& before)
+{
+    auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    auto same = [&](const standin_api::DocPoint& a, const standin_api::DocPoint& b)
+    { return bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y); };
+    if (after.size() != before.size())
+    {
+        return ::testing::AssertionFailure() << after.size() << " segments, not " << before.size();
+    }
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        const auto& a = after[i];
+        const auto& b = before[i];
+        if (!same(a.p, b.p) || !same(a.in, b.in) || !same(a.out, b.out) || a.corner != b.corner)
+        {
+            return ::testing::AssertionFailure()
+                   << std::setprecision(17) << "segment " << i << " is at " << a.p.x << "," << a.p.y
+                   << ", was " << b.p.x << "," << b.p.y;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(SquareCommand, ConstrainAngleModeSquaresATurnedRectangleInItsFrame)
 {
     host().putRealPref("", "constrain/angle", 30.0);
@@ -409,18 +437,29 @@ TEST_F(SquareCommandWithPrefs, ADocumentWithoutSelectedPathsOnlyConsidersTheAuto
     EXPECT_TRUE(art.tags.empty());
 }
 
-TEST_F(SquareCommand, AHostThatGivesNoSegmentLeavesThePathTurnedBackAndUntagged)
+TEST_F(SquareCommand, AHostThatGivesNoSegmentLeavesTheRestOfThePathAndTheTagAlone)
 {
-    host().putRealPref("", "constrain/angle", 30.0);
     standin::HostArt& art = path("0,0 100,3 102,80 1,78 z");
     art.failReadsAt = 2;
-    run(PreferencesConstrainAngle);
-    EXPECT_EQ(art.rotations, 2);
+    run(VerticalAndHorizontal);
     EXPECT_TRUE(art.tags.empty());
     EXPECT_TRUE(art.dictionary.empty());
     // The anchor after the failed read is where it was.
-    EXPECT_NEAR(art.segments[2].p.x, 102, 1e-9);
-    EXPECT_NEAR(art.segments[2].p.y, 80, 1e-9);
+    EXPECT_EQ(art.segments[2].p.x, 102);
+    EXPECT_EQ(art.segments[2].p.y, 80);
+}
+
+TEST_F(SquareCommand, AHostThatCannotGiveEverySegmentLeavesATurningPathAsItWas)
+{
+    host().putRealPref("", "constrain/angle", 30.0);
+    standin::HostArt& art = path("0,0 100,3 102,80 1,78 z");
+    const std::vector<standin_api::DocSegment> before = art.segments;
+    art.failReadsAt = 2;
+    run(PreferencesConstrainAngle);
+    EXPECT_EQ(art.rotations, 0);
+    EXPECT_TRUE(sameBits(art.segments, before)) << host().dump();
+    EXPECT_TRUE(art.tags.empty());
+    EXPECT_TRUE(art.dictionary.empty());
 }
 
 // ---- values at the edges ---------------------------------------------------------------------------
@@ -567,10 +606,10 @@ class TurnBackRefused : public SquareCommand, public ::testing::WithParamInterfa
 TEST_P(TurnBackRefused, LeavesThePathAsItWasAndUntagged)
 {
     host().putRealPref("", "constrain/angle", 45.0);
-    const std::string before = "163828,-4 -1,163827 -163829,-4 -5,-163829 z";
-    standin::HostArt& art = path(before);
+    standin::HostArt& art = path("163828,-4 -1,163827 -163829,-4 -5,-163829 z");
+    const std::vector<standin_api::DocSegment> before = art.segments;
     run(GetParam());
-    EXPECT_TRUE(pathIs(art, before, 1e-9));
+    EXPECT_TRUE(sameBits(art.segments, before)) << host().dump();
     EXPECT_TRUE(art.tags.empty()) << host().dump();
     EXPECT_TRUE(art.dictionary.empty());
 }
@@ -580,6 +619,115 @@ INSTANTIATE_TEST_SUITE_P(Modes, TurnBackRefused, ::testing::Values(1, 2),
                              return info.param == 1 ? std::string("ConstrainAngle")
                                                     : std::string("DominantAxis");
                          });
+
+// A diamond of 28-point sides with a corner on one edge of the canvas, its sides along the case's
+// angle, but for the corner on the edge, which lies a point nearer the middle. In the frame turned
+// by the angle its sides are near the axes, and straightening them moves that corner out: turned
+// back, it would lie past the edge, and the host refuses the turn back.
+enum class Edge
+{
+    Right,
+    Left,
+    Bottom,
+    Top
+};
+
+struct EdgeDiamondCase
+{
+    Edge edge;
+    double degrees;
+    int mode;
+};
+
+std::ostream& operator<<(std::ostream& out, const EdgeDiamondCase& c)
+{
+    const char* edges[] = {"Right", "Left", "Bottom", "Top"};
+    return out << edges[static_cast<int>(c.edge)] << "Edge" << c.degrees << "DegreesMode" << c.mode;
+}
+
+std::vector<standin_api::DocSegment> edgeDiamond(const EdgeDiamondCase& c)
+{
+    const bool alongX = c.edge == Edge::Right || c.edge == Edge::Left;
+    const double sign = c.edge == Edge::Right || c.edge == Edge::Bottom ? 1.0 : -1.0;
+    auto coordinate = [alongX](standin_api::DocPoint& p) -> double& { return alongX ? p.x : p.y; };
+    std::vector<standin_api::DocPoint> corners;
+    size_t outer = 0;
+    for (int k = 0; k < 4; ++k)
+    {
+        const double r = (c.degrees + 45.0 + 90.0 * k) * std::numbers::pi / 180.0;
+        corners.push_back({20.0 * std::cos(r), -20.0 * std::sin(r)});
+        if (sign * coordinate(corners.back()) > sign * coordinate(corners[outer]))
+        {
+            outer = corners.size() - 1;
+        }
+    }
+    corners[outer].x *= 19.0 / 20.0;
+    corners[outer].y *= 19.0 / 20.0;
+    const double e = standin_api::kDocCanvasLimit;
+    const double shift = sign * e - coordinate(corners[outer]);
+    std::vector<standin_api::DocSegment> segs;
+    for (size_t k = 0; k < corners.size(); ++k)
+    {
+        standin_api::DocPoint p = corners[k];
+        coordinate(p) = k == outer ? sign * e : coordinate(p) + shift;
+        segs.push_back(standin_api::DocSegment{p, p, p, true});
+    }
+    return segs;
+}
+
+class EdgeDiamonds : public SquareCommand, public ::testing::WithParamInterface<EdgeDiamondCase>
+{
+};
+
+TEST_P(EdgeDiamonds, TheHostWillNotTurnBackEndExactlyAsTheyWereAndUntagged)
+{
+    host().putRealPref("", "constrain/angle", GetParam().degrees);
+    standin::HostArt& art = path("0,0 1,0 z");
+    art.segments = edgeDiamond(GetParam());
+    const std::vector<standin_api::DocSegment> before = art.segments;
+    run(GetParam().mode);
+    EXPECT_EQ(art.rotations, 1) << host().dump();
+    EXPECT_TRUE(sameBits(art.segments, before)) << host().dump();
+    EXPECT_TRUE(art.tags.empty()) << host().dump();
+    EXPECT_TRUE(art.dictionary.empty());
+}
+
+std::vector<EdgeDiamondCase> edgeDiamondCases()
+{
+    std::vector<EdgeDiamondCase> cases;
+    for (Edge edge : {Edge::Right, Edge::Left, Edge::Bottom, Edge::Top})
+    {
+        for (double degrees : {10.0, 45.0, 80.0})
+        {
+            for (int mode : {PreferencesConstrainAngle, ObjectsDominantAxis})
+            {
+                cases.push_back({edge, degrees, mode});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EdgeDiamonds, ::testing::ValuesIn(edgeDiamondCases()),
+                         [](const auto& info)
+                         {
+                             std::ostringstream name;
+                             name << info.param;
+                             return name.str();
+                         });
+
+TEST_F(SquareCommand, ADiamondTheHostWillNotTurnBackKeepsEveryBit)
+{
+    host().putRealPref("", "constrain/angle", 10.0);
+    standin::HostArt& art = path("163830,0 163810,20 163790,0 163810,-20 z");
+    const std::vector<standin_api::DocSegment> before = art.segments;
+    run(PreferencesConstrainAngle);
+    // Turned by -10 degrees and back, the corner on the edge would land past it.
+    EXPECT_EQ(art.rotations, 1);
+    EXPECT_TRUE(sameBits(art.segments, before)) << host().dump();
+    EXPECT_TRUE(art.tags.empty());
+    EXPECT_TRUE(art.dictionary.empty());
+}
 
 // ---- cost ---------------------------------------------------------------------------------------
 
@@ -603,10 +751,13 @@ class SquareCost : public SquareCommand, public ::testing::WithParamInterface<st
 TEST_P(SquareCost, OneSegmentPerCallAndOneTagSuiteAcquisitionPerPath)
 {
     const auto& [c, mode] = GetParam();
+    host().putRealPref("", "constrain/angle", 30.0);
     standin::HostArt& art = path(c.path);
     run(mode);
     const int64_t estimateReads = mode == ObjectsDominantAxis ? c.reads : 0;
-    EXPECT_EQ(art.segmentReads, c.reads + estimateReads) << host().dump();
+    // A path that turns is first read whole, once, to put it back should it not turn back.
+    const int64_t wholeReads = mode == PreferencesConstrainAngle || mode == ObjectsDominantAxis ? 1 : 0;
+    EXPECT_EQ(art.segmentReads, c.reads + estimateReads + wholeReads) << host().dump();
     EXPECT_EQ(art.segmentWrites, c.writes) << host().dump();
     EXPECT_EQ(art.tagCalls, 1);
     EXPECT_EQ(host().acquiredCount(kAITagSuite), 0);
@@ -618,7 +769,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          CostCase{"OpenFour", "0,0 100,3 102,80 1,78", 4, 6},
                                          CostCase{"ClosedTwo", "0,0 100,3 z", 3, 4},
                                          CostCase{"ClosedFour", "0,0 100,3 102,80 1,78 z", 5, 8}),
-                       ::testing::Values(0, 2, 3)),
+                       ::testing::Values(0, 1, 2, 3)),
     [](const auto& info)
     { return std::string(std::get<0>(info.param).name) + "Mode" + std::to_string(std::get<1>(info.param)); });
 

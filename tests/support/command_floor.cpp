@@ -66,6 +66,7 @@ void commandFloor(SquareMode mode, double dominantAxisDegrees)
     }
     const bool turns = mode == PreferencesConstrainAngle || mode == ObjectsDominantAxis;
     const std::string tag = numberToText(turns ? axis.asRadians() : 0.0, 8);
+    std::vector<hdi::core::ArtboardSegPoint> asRead;
 
     for (hdi::core::Art* art : arts)
     {
@@ -74,6 +75,10 @@ void commandFloor(SquareMode mode, double dominantAxisDegrees)
         if (n < 2)
         {
             continue;
+        }
+        if (turns && axis.asRadians() != 0.0)
+        {
+            art->readPathSegments(path, 0, n, asRead);
         }
         if (turns)
         {
