@@ -5,10 +5,10 @@
 #include "platform/host/svg/conditions.h"
 
 #include <libxml/tree.h>
-// SVG++'s adapter expects libxml2's headers first.
+// Before any of SVG++'s parsers is instantiated; SVG++'s adapter expects libxml2's headers first.
+#include "platform/host/svg/exact_real.h"
 #include <svgpp/document_traversal.hpp>
 #include <svgpp/policy/xml/libxml2.hpp>
-#include <svgpp/utility/arc_endpoint_to_center.hpp>
 
 #include <boost/mpl/set.hpp>
 
@@ -300,12 +300,38 @@ public:
             return;
         }
         const double phi = rotation * std::numbers::pi / 180.0;
-        double cx = 0;
-        double cy = 0;
-        double theta1 = 0;
-        double theta2 = 0;
-        svgpp::arc_endpoint_to_center(from.x, from.y, x, y, rx, ry, phi, largeArc, sweep, cx, cy, theta1,
-                                      theta2);
+        const double cosPhi = std::cos(phi);
+        const double sinPhi = std::sin(phi);
+        // SVG's conversion from end points to centre (its implementation notes), in ratios only: no
+        // radius or distance is squared, so that none underflows however small.
+        const double dx2 = from.x * 0.5 - x * 0.5;
+        const double dy2 = from.y * 0.5 - y * 0.5;
+        const double x1 = cosPhi * dx2 + sinPhi * dy2;
+        const double y1 = -sinPhi * dx2 + cosPhi * dy2;
+        // The half chord on the circle the ellipse becomes when its y is stretched by rx / ry: its
+        // length and direction.
+        const double ratio = rx / ry;
+        const double chord = std::hypot(x1, y1 * ratio);
+        const double ux = x1 / chord;
+        const double uy = y1 * ratio / chord;
+        double reach = chord / rx;
+        if (!(reach <= 1.0))
+        {
+            rx = chord;
+            ry = chord / ratio;
+            reach = 1.0;
+        }
+        double rise = std::sqrt(std::max(0.0, (1.0 - reach) * (1.0 + reach)));
+        if (largeArc == sweep)
+        {
+            rise = -rise;
+        }
+        const double cxs = rise * rx * uy;
+        const double cys = -rise * ry * ux;
+        const double cx = cxs * cosPhi - cys * sinPhi + (from.x * 0.5 + x * 0.5);
+        const double cy = cxs * sinPhi + cys * cosPhi + (from.y * 0.5 + y * 0.5);
+        double theta1 = std::atan2(reach * uy + rise * ux, reach * ux - rise * uy);
+        double theta2 = std::atan2(-reach * uy + rise * ux, -reach * ux - rise * uy);
         if (sweep && theta2 < theta1)
         {
             theta2 += 2 * std::numbers::pi;
@@ -321,8 +347,6 @@ public:
             fail("an arc out of range");
             return;
         }
-        const double cosPhi = std::cos(phi);
-        const double sinPhi = std::sin(phi);
         // The point of the ellipse at angle t, and its derivative.
         auto at = [&](double t)
         {
@@ -509,13 +533,15 @@ struct TraversalControl
     }
 };
 
-// Elements and attributes SVG++ does not know are another program's business: passed over. A shape
+// Elements and attributes SVG++ does not know are another program's business: passed over, and so is
+// an attribute of SVG's on an element that does not take it, as SVG ignores it. A shape
 // without its geometry (a path without data) draws nothing, as SVG 2 has it. A value that cannot be
 // read puts its element in error: that element is left as it is, and the rest is read.
 template <class Context> struct LenientErrors : svgpp::policy::error::raise_exception<Context>
 {
     template <class... Args> static bool unknown_element(const Args&...) { return true; }
     template <class... Args> static bool unknown_attribute(const Args&...) { return true; }
+    template <class... Args> static bool unexpected_attribute(const Args&...) { return true; }
     template <class... Args> static bool required_attribute_not_found(const Args&...) { return true; }
 
     template <class AttributeTag, class Value>
