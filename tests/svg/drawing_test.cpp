@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iconv.h>
 #include <iomanip>
@@ -194,11 +197,41 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Definitions", "<defs><path d='M0 0 L1 1'/></defs><path d='M0 0 L2 0'/>", {"0,0 2,0"}},
         ReadCase{"Symbols", "<symbol id='s'><path d='M0 0 L1 1'/></symbol>", {}},
         ReadCase{"ClipPaths", "<clipPath id='c'><rect width='5' height='5'/></clipPath>", {}},
-        ReadCase{"NestedViewport", "<svg x='5'><path d='M0 0 L1 1'/></svg>", {}},
         ReadCase{"ForeignElementsAndAttributes",
                  "<foo:bar xmlns:foo='urn:x'/><unknown/><path data-x='1' foo:y='2' xmlns:foo='urn:x' "
                  "d='M0 0 L1 0'/>",
                  {"0,0 1,0"}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    NestedViewports, Reads,
+    ::testing::Values(
+        ReadCase{"PlacedAtItsCorner", "<svg x='5' y='6'><path d='M0 0 L1 1'/></svg>", {"5,6 6,7"}},
+        ReadCase{"ViewBoxScales",
+                 "<svg x='10' width='20' height='20' viewBox='0 0 10 10'><path d='M0 0 L10 0'/></svg>",
+                 {"10,0 30,0"}},
+        ReadCase{"ViewBoxOrigin",
+                 "<svg width='10' height='10' viewBox='5 5 10 10'><path d='M5 5 L15 5'/></svg>",
+                 {"0,0 10,0"}},
+        ReadCase{"MeetCentres",
+                 "<svg width='40' height='20' viewBox='0 0 10 10'><path d='M0 0 L10 10'/></svg>",
+                 {"10,0 30,20"}},
+        ReadCase{"NoneStretches",
+                 "<svg width='40' height='20' viewBox='0 0 10 10' preserveAspectRatio='none'>"
+                 "<path d='M0 0 L10 10'/></svg>",
+                 {"0,0 40,20"}},
+        ReadCase{"SliceFromTheCorner",
+                 "<svg width='40' height='20' viewBox='0 0 10 10' preserveAspectRatio='xMinYMin slice'>"
+                 "<path d='M0 0 L10 10'/></svg>",
+                 {"0,0 40,40"}},
+        ReadCase{"PercentagesOfItsViewBox",
+                 "<svg width='20' height='10' viewBox='0 0 200 100'><rect width='50%' height='50%'/></svg>",
+                 {"0,0 10,0 10,5 0,5 z"}},
+        ReadCase{
+            "NestedInATransformedGroup",
+            "<g transform='translate(100 0)'><svg x='1'><svg y='2'><path d='M0 0 L1 0'/></svg></svg></g>",
+            {"101,2 102,2"}},
+        ReadCase{
+            "ClippingPlaysNoPart", "<svg width='1' height='1'><path d='M0 0 L10 0'/></svg>", {"0,0 10,0"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Arcs, Reads,
@@ -222,9 +255,19 @@ TEST_F(SvgDrawing, ArcsBecomeCubicsOnTheirCircle)
         double cx, cy, r;
         double farY; // the y the arc reaches half way
     } cases[] = {
-        {"M0 0 A10 10 0 0 1 20 0", 10, 0, 10, -10}, {"M0 0 A10 10 0 0 0 20 0", 10, 0, 10, 10},
-        {"M0 0 a10 10 0 0 1 20 0", 10, 0, 10, -10}, {"M0 0 A10 10 0 1 1 0 20", 0, 10, 10, 0},
+        {"M0 0 A10 10 0 0 1 20 0", 10, 0, 10, -10},
+        {"M0 0 A10 10 0 0 0 20 0", 10, 0, 10, 10},
+        {"M0 0 a10 10 0 0 1 20 0", 10, 0, 10, -10},
+        {"M0 0 A10 10 0 1 1 0 20", 0, 10, 10, 0},
         {"M0 0 A5 5 0 0 1 20 0", 10, 0, 10, -10}, // too small a radius is scaled up
+        // Negative radii count as positive.
+        {"M0 0 A-10 -10 0 0 1 20 0", 10, 0, 10, -10},
+        {"M0 0 A-10 10 0 0 0 20 0", 10, 0, 10, 10},
+        // Radii whose squares underflow are scaled up all the same.
+        {"M0 0 A1e-300 1e-300 0 0 1 10 0", 5, 0, 5, -5},
+        {"M0 0 A1e-160 1e-160 0 0 1 10 0", 5, 0, 5, -5},
+        {"M0 0 A5e-324 5e-324 0 0 1 10 0", 5, 0, 5, -5},
+        {"M0 0 A1e-300 -1e-300 0 0 0 10 0", 5, 0, 5, 5},
     };
     for (const Case& c : cases)
     {
@@ -483,8 +526,6 @@ INSTANTIATE_TEST_SUITE_P(
                        "path \"bad\": its d cannot be read: \"M0 0 L1e400 1\"; left as it is"},
         BadElementCase{"CommandWithoutItsNumbers", "<path id=\"bad\" d=\"M0 0 L10 0 L\"/>",
                        "path \"bad\": its d cannot be read: \"M0 0 L10 0 L\"; left as it is"},
-        BadElementCase{"NegativeArcRadii", "<path id=\"bad\" d=\"M0 0 A-10 -10 0 0 1 20 0\"/>",
-                       "path \"bad\": its d cannot be read: \"M0 0 A-10 -10 0 0 1 20 0\"; left as it is"},
         BadElementCase{"UnknownCommand", "<path d=\"M0 0 L1 1 X\"/>",
                        "path on line 1: its d cannot be read: \"M0 0 L1 1 X\"; left as it is"},
         BadElementCase{"OutOfRangeAfterItsTransform",
@@ -530,20 +571,171 @@ INSTANTIATE_TEST_SUITE_P(
                       BadElementCase{"NegativeWidth", "<rect id=\"bad\" width=\"-1\" height=\"1\"/>",
                                      "rect \"bad\": a negative width; left as it is"},
                       BadElementCase{"UnreadableLength", "<circle id=\"bad\" r=\"big\"/>",
-                                     "circle \"bad\": its r cannot be read: \"big\"; left as it is"}));
+                                     "circle \"bad\": its r cannot be read: \"big\"; left as it is"},
+                      BadElementCase{"ViewportOfNegativeWidth",
+                                     "<svg id=\"bad\" width=\"-1\"><path d=\"M0 0 L1 1\"/></svg>",
+                                     "svg \"bad\": a negative width; left as it is"},
+                      BadElementCase{"UnreadableViewBox",
+                                     "<svg id=\"bad\" viewBox=\"0 0 x\"><path d=\"M0 0 L1 1\"/></svg>",
+                                     "svg \"bad\": its viewBox cannot be read: \"0 0 x\"; left as it is"}));
 
 TEST_F(SvgDrawing, NoticesComeInFileOrder)
 {
     Drawing& drawing =
-        open(svg("<path id='a' d='M0 0 L'/><path d='M0 0 L1 0'/><svg id='b'/>"
+        open(svg("<path id='a' d='M0 0 L'/><path d='M0 0 L1 0'/><svg id='b' width='0'/>"
                  "<path id='c' transform='scale(0)' d='M0 0 L1 0'/><g id='d' transform='x'/>"));
     EXPECT_EQ(drawing.notices(), (std::vector<std::string>{
                                      "path \"a\": its d cannot be read: \"M0 0 L\"; left as it is",
-                                     "svg \"b\": a nested viewport; left as it is",
+                                     "svg \"b\": a viewport of no size; left as it is",
                                      "path \"c\": its transform cannot be inverted; left as it is",
                                      "g \"d\": its transform cannot be read: \"x\"; left as it is",
                                  }));
     EXPECT_EQ(arts().size(), 1u);
+}
+
+// ---- attributes an element does not take ---------------------------------------------------------
+
+struct MisplacedCase
+{
+    const char* name;
+    const char* text;
+    const char* kept; // as it stands in the file, and in the saved file
+};
+
+std::ostream& operator<<(std::ostream& out, const MisplacedCase& c)
+{
+    return out << c.name;
+}
+
+class PassesOver : public SvgDrawing, public ::testing::WithParamInterface<MisplacedCase>
+{
+};
+
+// SVG ignores an attribute its element does not take: the drawing is read and squared, and the
+// attribute saved as it was.
+TEST_P(PassesOver, AnAttributeItsElementDoesNotTake)
+{
+    Drawing& drawing = open(GetParam().text);
+    EXPECT_TRUE(drawing.notices().empty()) << testing::PrintToString(drawing.notices());
+    ASSERT_FALSE(arts().empty()) << dump();
+    EXPECT_TRUE(pathIs(arts()[arts().size() - 1], "0,0 10,1"));
+    squaring::squareSelectedPaths(VerticalAndHorizontal);
+    const std::string saved = drawing.text();
+    EXPECT_NE(saved.find(GetParam().kept), std::string::npos) << saved;
+    EXPECT_NE(saved.find("d=\"M 0 0.5 H 10\""), std::string::npos) << saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Misplaced, PassesOver,
+    ::testing::Values(
+        MisplacedCase{"TitleOnAPath",
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0 L 10 1\" "
+                      "title=\"x\"/></svg>",
+                      "title=\"x\""},
+        MisplacedCase{
+            "ShapeAttributesOnAPath",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\"><path x=\"1\" y=\"2\" width=\"3\" height=\"4\" "
+            "r=\"5\" cx=\"6\" points=\"0,0\" type=\"t\" href=\"#h\" d=\"M0 0 L 10 1\"/></svg>",
+            "x=\"1\" y=\"2\" width=\"3\" height=\"4\" r=\"5\" cx=\"6\" points=\"0,0\" type=\"t\" "
+            "href=\"#h\""},
+        MisplacedCase{"OnAGroup",
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\"><g x=\"1\" width=\"3\" r=\"2\" "
+                      "d=\"M 9 9\" points=\"1,1\" href=\"#h\"><path d=\"M0 0 L 10 1\"/></g></svg>",
+                      "<g x=\"1\" width=\"3\" r=\"2\" d=\"M 9 9\" points=\"1,1\" href=\"#h\">"},
+        MisplacedCase{"OnARect",
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect d=\"M 5 5 L 9 9\" r=\"1\" cx=\"2\" "
+                      "points=\"1,1\" href=\"#h\" type=\"t\" width=\"3\" height=\"1\"/>"
+                      "<path d=\"M0 0 L 10 1\"/></svg>",
+                      "<rect d=\"M 5 5 L 9 9\" r=\"1\" cx=\"2\" points=\"1,1\" href=\"#h\" type=\"t\" "
+                      "width=\"3\" height=\"1\""},
+        MisplacedCase{"OnTheRoot",
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" r=\"2\" d=\"M 1 1\" points=\"1,1\" "
+                      "type=\"t\" href=\"#h\" cx=\"3\"><path d=\"M0 0 L 10 1\"/></svg>",
+                      "r=\"2\" d=\"M 1 1\" points=\"1,1\" type=\"t\" href=\"#h\" cx=\"3\""},
+        // The root's own viewport places the drawing in a window: whatever it holds is passed over.
+        MisplacedCase{"UnreadableViewportOnTheRoot",
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"none\" width=\"wide\" "
+                      "x=\"-\"><path d=\"M0 0 L 10 1\"/></svg>",
+                      "viewBox=\"none\" width=\"wide\" x=\"-\""}));
+
+// ---- numbers ------------------------------------------------------------------------------------
+
+bool sameBits(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// Each number, wherever it stands, reads as std::from_chars reads it: the double nearest its text.
+TEST_F(SvgDrawing, EveryNumberReadsAsTheDoubleNearestItsText)
+{
+    const char* numbers[] = {"5.042533164068331e-09",
+                             "623.4894527975051",
+                             "0.9763120008304985",
+                             "0.1",
+                             "-2.5e-7",
+                             "9007199254740993", // halfway: to the even neighbour
+                             "1.00000000000000011102230246251565404236316680908203125", // halfway: down to 1
+                             "1.00000000000000011102230246251565404236316680908203126", // past halfway: up
+                             "2.2250738585072011e-308",
+                             "2.2250738585072012e-308", // the largest subnormal, the smallest normal
+                             "4.9406564584124654e-324",
+                             "2.4703282292062328e-324", // the smallest subnormal, rounded up to it
+                             "1e-400",
+                             "-0",
+                             "-0.0e5",
+                             "1.7976931348623157e308",
+                             "-1.7976931348623157e308",
+                             "123456789012345678901234567890",
+                             "0.00000000000000000000000000000123456789012345678901",
+                             "7e3",
+                             ".5E+2"};
+    struct Place
+    {
+        const char* before;
+        const char* after;
+        bool inTransform; // the map's translation; otherwise the first anchor's x
+    } places[] = {{"<path d='M", " 0 L 1 1'/>", false},
+                  {"<path d='M0 0 L", " 1'/>", false},
+                  {"<rect width='1' height='1' x='", "'/>", false},
+                  {"<polyline points='", ",0 1,1'/>", false},
+                  {"<path transform='translate(", " 0)' d='M0 0 L1 1'/>", true},
+                  {"<svg x='", "'><path d='M0 0 L1 1'/></svg>", true}};
+    for (const Place& place : places)
+    {
+        for (const char* number : numbers)
+        {
+            const std::string text = std::string(place.before) + number + place.after;
+            SCOPED_TRACE(text);
+            double want = 0.0;
+            const std::string_view n(number);
+            std::from_chars(n.data() + (n[0] == '+' ? 1 : 0), n.data() + n.size(), want);
+            Drawing& drawing = open(svg(text));
+            ASSERT_EQ(drawing.shapes().size(), 1u) << testing::PrintToString(drawing.notices());
+            const auto& shape = drawing.shapes()[0];
+            if (place.inTransform)
+            {
+                // Added to the identity's zero: equal, though a negative zero comes out positive.
+                EXPECT_EQ(shape.toDocument.e, want);
+                continue;
+            }
+            const size_t anchor = std::string(place.before).find(" L") != std::string::npos ? 1 : 0;
+            ASSERT_GT(shape.subpaths.at(0).segments.size(), anchor);
+            const double got = shape.subpaths[0].segments[anchor].p.x;
+            EXPECT_TRUE(sameBits(got, want)) << std::setprecision(17) << got << " != " << want;
+        }
+    }
+}
+
+// Handles collapsed, every anchor keeps its very double, and is written as it was read.
+TEST_F(SvgDrawing, CollapsingHandlesKeepsEveryAnchorBitForBit)
+{
+    Drawing& drawing = open(svg("<path d=\"M 5.042533164068331e-09 0 C 1 1 2 1 3 0 L 623.4894527975051 "
+                                "0.9763120008304985\"/>"));
+    squaring::squareSelectedPaths(JustCollapseControlHandles);
+    const std::string saved = drawing.text();
+    EXPECT_NE(saved.find("d=\"M 5.042533164068331e-09 0 H 3 L 623.4894527975051 0.9763120008304985\""),
+              std::string::npos)
+        << saved;
 }
 
 // ---- writing back ---------------------------------------------------------------------------------

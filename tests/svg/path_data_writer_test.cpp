@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iomanip>
+#include <random>
 
 namespace
 {
@@ -134,6 +138,51 @@ TEST(PathData, ReadingWhatWasWrittenGivesBackEveryAnchorAndHandle)
                 << "anchor " << i << " of " << d;
         }
         EXPECT_EQ(standin::svg::pathData({back}), d);
+    }
+}
+// A seeded sweep of doubles of every magnitude and of a drawing's own range: the path data written
+// for them reads back as the very same doubles.
+TEST(PathData, RandomDoublesWrittenReadBackBitForBit)
+{
+    std::mt19937_64 random(20261217);
+    std::uniform_real_distribution<double> onCanvas(-2000.0, 2000.0);
+    auto next = [&](size_t i)
+    {
+        double v = 0.0;
+        do
+        {
+            v = i % 2 == 0 ? onCanvas(random) : std::bit_cast<double>(random());
+        } while (!std::isfinite(v));
+        return v;
+    };
+    standin::svg::Subpath written;
+    for (size_t i = 0; i < 20000; ++i)
+    {
+        const standin_api::DocPoint p{next(i), next(i / 2)};
+        written.segments.push_back(standin_api::DocSegment{p, p, p, true});
+    }
+    const std::string d = standin::svg::pathData({written});
+    std::string error;
+    const auto drawing = Drawing::fromText(svg("<path d='" + d + "'/>"), "d.svg", error);
+    ASSERT_TRUE(drawing) << error;
+    ASSERT_EQ(drawing->shapes().size(), 1u);
+    ASSERT_EQ(drawing->shapes()[0].subpaths.size(), 1u);
+    const auto& back = drawing->shapes()[0].subpaths[0].segments;
+    ASSERT_EQ(back.size(), written.segments.size());
+    size_t moved = 0;
+    for (size_t i = 0; i < back.size(); ++i)
+    {
+        const auto& want = written.segments[i].p;
+        if (!sameBits(back[i].p.x, want.x) || !sameBits(back[i].p.y, want.y))
+        {
+            ADD_FAILURE_AT(__FILE__, __LINE__)
+                << "anchor " << i << " moved" << std::setprecision(17) << ": " << want.x << "," << want.y
+                << " read back as " << back[i].p.x << "," << back[i].p.y;
+            if (++moved == 5)
+            {
+                break;
+            }
+        }
     }
 }
 } // namespace

@@ -5,17 +5,20 @@
 #include "platform/host/svg/conditions.h"
 
 #include <libxml/tree.h>
-// SVG++'s adapter expects libxml2's headers first.
+// Before any of SVG++'s parsers is instantiated; SVG++'s adapter expects libxml2's headers first.
+#include "platform/host/svg/exact_real.h"
 #include <svgpp/document_traversal.hpp>
 #include <svgpp/policy/xml/libxml2.hpp>
-#include <svgpp/utility/arc_endpoint_to_center.hpp>
 
+#include <boost/mpl/fold.hpp>
 #include <boost/mpl/set.hpp>
+#include <boost/mpl/vector.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <type_traits>
 #include <utility>
 
 namespace standin::svg
@@ -110,15 +113,25 @@ size_t attributeBytes(const xmlNode* node)
 class BaseContext
 {
 public:
+    // Lengths in user units; a percentage is one of the nearest viewport's size.
+    typedef svgpp::factory::length::unitless<> LengthFactory;
+
     BaseContext(GeometryRead& result, const std::vector<std::string>& languages, xmlNode* root)
         : result_(&result), languages_(&languages), node_(root)
     {
     }
     BaseContext(const BaseContext& parent, xmlNode* node)
         : result_(parent.result_), languages_(parent.languages_), node_(node),
-          toDocument_(parent.toDocument_), skip_(parent.skip_ || (parent.choosing_ && node != parent.chosen_))
+          toDocument_(parent.toDocument_), lengths_(parent.lengths_),
+          skip_(parent.skip_ || (parent.choosing_ && node != parent.chosen_))
     {
     }
+
+    const LengthFactory& lengthFactory() const { return lengths_; }
+
+    // The root's own viewport places the drawing in a window, not its shapes in the document: its
+    // values are passed over.
+    template <class... Args> void set(const Args&...) {}
 
     void on_exit_element() { reportIfFailed(); }
 
@@ -189,6 +202,7 @@ protected:
     const std::vector<std::string>* languages_;
     xmlNode* node_;
     Matrix toDocument_;
+    LengthFactory lengths_;
     bool skip_ = false;
     // A switch draws one child only: the others are skipped.
     bool choosing_ = false;
@@ -196,18 +210,20 @@ protected:
     mutable std::string error_;
 };
 
-// A nested svg element opens a viewport of its own; its content is left as it is.
+// A nested svg element places its content in a viewport of its own: SVG++ turns its x, y, width,
+// height, viewBox and preserveAspectRatio into a transform. Its clipping plays no part in squaring.
 class NestedViewportContext : public BaseContext
 {
 public:
-    NestedViewportContext(const BaseContext& parent, xmlNode* node) : BaseContext(parent, node)
+    NestedViewportContext(const BaseContext& parent, xmlNode* node) : BaseContext(parent, node) {}
+
+    void set_viewport(double, double, double width, double height)
     {
-        if (!skip_)
-        {
-            result_->left.push_back(LeftElement{node, "a nested viewport", result_->shapes.size()});
-        }
-        skip_ = true;
+        lengths_.set_viewport_size(width, height);
     }
+    void set_viewbox_size(double width, double height) { lengths_.set_viewport_size(width, height); }
+    // A viewport of no width or no height draws nothing.
+    void disable_rendering() { fail("a viewport of no size"); }
 };
 
 // Definitions, symbols, clip paths, masks, patterns and markers are drawn only where they are used.
@@ -300,12 +316,38 @@ public:
             return;
         }
         const double phi = rotation * std::numbers::pi / 180.0;
-        double cx = 0;
-        double cy = 0;
-        double theta1 = 0;
-        double theta2 = 0;
-        svgpp::arc_endpoint_to_center(from.x, from.y, x, y, rx, ry, phi, largeArc, sweep, cx, cy, theta1,
-                                      theta2);
+        const double cosPhi = std::cos(phi);
+        const double sinPhi = std::sin(phi);
+        // SVG's conversion from end points to centre (its implementation notes), in ratios only: no
+        // radius or distance is squared, so that none underflows however small.
+        const double dx2 = from.x * 0.5 - x * 0.5;
+        const double dy2 = from.y * 0.5 - y * 0.5;
+        const double x1 = cosPhi * dx2 + sinPhi * dy2;
+        const double y1 = -sinPhi * dx2 + cosPhi * dy2;
+        // The half chord on the circle the ellipse becomes when its y is stretched by rx / ry: its
+        // length and direction.
+        const double ratio = rx / ry;
+        const double chord = std::hypot(x1, y1 * ratio);
+        const double ux = x1 / chord;
+        const double uy = y1 * ratio / chord;
+        double reach = chord / rx;
+        if (!(reach <= 1.0))
+        {
+            rx = chord;
+            ry = chord / ratio;
+            reach = 1.0;
+        }
+        double rise = std::sqrt(std::max(0.0, (1.0 - reach) * (1.0 + reach)));
+        if (largeArc == sweep)
+        {
+            rise = -rise;
+        }
+        const double cxs = rise * rx * uy;
+        const double cys = -rise * ry * ux;
+        const double cx = cxs * cosPhi - cys * sinPhi + (from.x * 0.5 + x * 0.5);
+        const double cy = cxs * sinPhi + cys * cosPhi + (from.y * 0.5 + y * 0.5);
+        double theta1 = std::atan2(reach * uy + rise * ux, reach * ux - rise * uy);
+        double theta2 = std::atan2(-reach * uy + rise * ux, -reach * ux - rise * uy);
         if (sweep && theta2 < theta1)
         {
             theta2 += 2 * std::numbers::pi;
@@ -321,8 +363,6 @@ public:
             fail("an arc out of range");
             return;
         }
-        const double cosPhi = std::cos(phi);
-        const double sinPhi = std::sin(phi);
         // The point of the ellipse at angle t, and its derivative.
         auto at = [&](double t)
         {
@@ -509,18 +549,25 @@ struct TraversalControl
     }
 };
 
-// Elements and attributes SVG++ does not know are another program's business: passed over. A shape
+// Elements and attributes SVG++ does not know are another program's business: passed over, and so is
+// an attribute of SVG's on an element that does not take it, as SVG ignores it. A shape
 // without its geometry (a path without data) draws nothing, as SVG 2 has it. A value that cannot be
 // read puts its element in error: that element is left as it is, and the rest is read.
 template <class Context> struct LenientErrors : svgpp::policy::error::raise_exception<Context>
 {
     template <class... Args> static bool unknown_element(const Args&...) { return true; }
     template <class... Args> static bool unknown_attribute(const Args&...) { return true; }
+    template <class... Args> static bool unexpected_attribute(const Args&...) { return true; }
     template <class... Args> static bool required_attribute_not_found(const Args&...) { return true; }
 
     template <class AttributeTag, class Value>
     static bool parse_failed(const Context& context, AttributeTag, const Value& value)
     {
+        if constexpr (std::is_same_v<Context, BaseContext> &&
+                      boost::mpl::has_key<svgpp::traits::viewport_attributes, AttributeTag>::value)
+        {
+            return true;
+        }
         context.fail(std::string("its ") + svgpp::attribute_name<char>::get<AttributeTag>() +
                      " cannot be read: \"" +
                      shortened(std::string(boost::begin(value), boost::end(value)), 60) + "\"");
@@ -628,6 +675,40 @@ struct default_policy<standin::svg::SwitchContext> : standin::svg::LenientErrors
 };
 } // namespace svgpp::policy::error
 
+namespace svgpp::policy::length
+{
+template <class Context> struct OwnLengths
+{
+    typedef const standin::svg::BaseContext::LengthFactory length_factory_type;
+    static length_factory_type& length_factory(const Context& context) { return context.lengthFactory(); }
+};
+template <> struct default_policy<standin::svg::BaseContext> : OwnLengths<standin::svg::BaseContext>
+{
+};
+template <> struct default_policy<standin::svg::ShapeContext> : OwnLengths<standin::svg::ShapeContext>
+{
+};
+template <>
+struct default_policy<standin::svg::NestedViewportContext> : OwnLengths<standin::svg::NestedViewportContext>
+{
+};
+template <>
+struct default_policy<standin::svg::DefinitionsContext> : OwnLengths<standin::svg::DefinitionsContext>
+{
+};
+template <> struct default_policy<standin::svg::SwitchContext> : OwnLengths<standin::svg::SwitchContext>
+{
+};
+} // namespace svgpp::policy::length
+
+namespace svgpp::policy::viewport
+{
+template <> struct by_context<standin::svg::NestedViewportContext>
+{
+    typedef as_transform type;
+};
+} // namespace svgpp::policy::viewport
+
 namespace standin::svg
 {
 namespace
@@ -640,8 +721,14 @@ typedef boost::mpl::set<svgpp::tag::element::svg, svgpp::tag::element::g, svgpp:
                         svgpp::tag::element::path, svgpp::tag::element::polygon,
                         svgpp::tag::element::polyline, svgpp::tag::element::rect>::type ProcessedElements;
 
-typedef boost::mpl::insert<svgpp::traits::shapes_attributes_by_element,
-                           svgpp::tag::attribute::transform>::type ProcessedAttributes;
+template <class Attribute> using OnSvg = boost::mpl::pair<svgpp::tag::element::svg, Attribute>;
+typedef boost::mpl::fold<
+    boost::mpl::vector<OnSvg<svgpp::tag::attribute::x>, OnSvg<svgpp::tag::attribute::y>,
+                       OnSvg<svgpp::tag::attribute::width>, OnSvg<svgpp::tag::attribute::height>,
+                       OnSvg<svgpp::tag::attribute::viewBox>,
+                       OnSvg<svgpp::tag::attribute::preserveAspectRatio>>,
+    boost::mpl::insert<svgpp::traits::shapes_attributes_by_element, svgpp::tag::attribute::transform>::type,
+    boost::mpl::insert<boost::mpl::_1, boost::mpl::_2>>::type ProcessedAttributes;
 
 typedef svgpp::document_traversal<
     svgpp::processed_elements<ProcessedElements>, svgpp::processed_attributes<ProcessedAttributes>,

@@ -52,8 +52,8 @@ struct LeftElement
 struct GeometryRead
 {
     std::vector<ShapeGeometry> shapes;
-    // Elements left as they are: a nested viewport, or an element (with its content) that cannot
-    // be read; the rest of the drawing is read all the same.
+    // Elements left as they are, with their content: one that cannot be read, or a viewport of no
+    // size; the rest of the drawing is read all the same.
     std::vector<LeftElement> left;
     // Shapes not drawn by themselves: inside defs, symbol, clipPath, mask, pattern or marker.
     size_t shapesInDefinitions = 0;
@@ -65,8 +65,8 @@ struct GeometryRead
 };
 
 // Reads every path, rect, circle, ellipse, line, polyline and polygon under the root svg element
-// (through g, a and the chosen child of each switch; definitions, text and nested svg elements are
-// not drawn art). Arcs and quadratic curves arrive as cubics; subpaths are in the element's own
+// (through g, a, nested svg elements placed by their viewports and the chosen child of each switch;
+// definitions and text are not drawn art). Arcs and quadratic curves arrive as cubics; subpaths are in the element's own
 // coordinates. `languages` are the user's, for systemLanguage. A root in no namespace has its
 // elements in no namespace read as SVG's.
 GeometryRead readGeometry(xmlNode* root, const std::vector<std::string>& languages);
