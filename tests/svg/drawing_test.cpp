@@ -1355,6 +1355,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"AttributesAmplifiedTogether", amplified(50, 10),
                 "in.svg: not readable XML: entity references that expand to more than 10 MB of text, over 10 "
                 "times the file's size (line 1)"},
+        BadCase{"OneAttributeExpandedPastTenMegabytes",
+                "<!DOCTYPE svg [<!ENTITY x '" + std::string(1'000'000, 'x') + "'>]>" +
+                    svg("<desc>" + std::string(1'000'000, 'd') + "</desc><path class='" +
+                        "&x;&x;&x;&x;&x;&x;&x;&x;&x;&x;&x;' d='M0 0 L1 1'/>"),
+                "in.svg: not readable XML: entity references that expand an attribute past the 10 MB this "
+                "reader takes (line 1)"},
         BadCase{"EntityLoop", entityChain(3, true),
                 "in.svg: not readable XML: an entity that refers to itself (&e0; -> &e1; -> &e2; -> &e0;) "
                 "(line 1)"},

@@ -253,7 +253,7 @@ std::string failure(const ParseState& state, const std::string& text)
                       : "entity references that expand to far more text than the file holds";
     }
     else if (state.firstErrorCode == XML_ERR_ATTRIBUTE_NOT_FINISHED && state.expanded > 0 &&
-             text.size() <= kFreeExpansion)
+             message.rfind("an attribute longer than", 0) == 0 && text.size() <= kFreeExpansion)
     {
         // No attribute of the file's own is that long: entities made it so.
         message = "entity references that expand an attribute past the 10 MB this reader takes";
