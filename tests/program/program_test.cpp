@@ -426,19 +426,36 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "is a folder, not a drawing"},
         BadCase{"Empty", withText(""), "is empty"},
-        BadCase{"NotXml", withText("PK\x03\x04 not a drawing"),
-                "not readable XML: Start tag expected, '<' not found (line 1)"},
+        BadCase{"NotXml", withText("hello"), "not readable XML: Start tag expected, '<' not found (line 1)"},
+        BadCase{"BinaryBytes", withText("PK\x03\x04 not a drawing"),
+                "not readable XML: binary data, not text"},
         BadCase{"NotSvg", withText("<?xml version='1.0'?><html/>"),
                 "not an SVG drawing (the root is not an svg element in the SVG namespace)"},
-        BadCase{"EntityBomb",
-                withText(
-                    "<!DOCTYPE svg [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>"
-                    "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'><!ENTITY d '&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;'>"
-                    "<!ENTITY e '&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;'><!ENTITY f '&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;'>"
-                    "<!ENTITY g '&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;'><!ENTITY h '&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;'>"
-                    "<!ENTITY i '&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;'>]>"
-                    "<svg xmlns='http://www.w3.org/2000/svg'><path class='&i;' d='M0 0 L1 1'/></svg>"),
-                "not readable XML: Detected an entity reference loop (line 1)"},
+        BadCase{
+            "EntityBomb",
+            withText(
+                "<!DOCTYPE svg [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>"
+                "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'><!ENTITY d '&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;'>"
+                "<!ENTITY e '&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;'><!ENTITY f '&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;'>"
+                "<!ENTITY g '&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;'><!ENTITY h '&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;'>"
+                "<!ENTITY i '&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;'>]>"
+                "<svg xmlns='http://www.w3.org/2000/svg'><path class='&i;' d='M0 0 L1 1'/></svg>"),
+            "not readable XML: entity references that expand to far more text than the file holds (line 1)"},
+        // 106 kB that once made 200 MB of one attribute's text.
+        BadCase{"EntityAmplifiedInAnAttribute",
+                [](const fs::path& dir)
+                {
+                    std::string references;
+                    for (int i = 0; i < 2000; ++i)
+                    {
+                        references += "&x;";
+                    }
+                    return withText("<!DOCTYPE svg [<!ENTITY x '" + std::string(100'000, 'x') +
+                                    "'>]><svg xmlns='http://www.w3.org/2000/svg'><path class='" + references +
+                                    "' d='M0 0 L1 1'/></svg>")(dir);
+                },
+                "not readable XML: entity references that expand to more than 10 MB of text, over 10 times "
+                "the file's size (line 1)"},
         BadCase{"NestedTooDeep",
                 withText(std::string("<svg xmlns='http://www.w3.org/2000/svg'>") + nestedGroups(300)),
                 "not readable XML: nested more than 256 levels deep (line 1)"}));
@@ -463,6 +480,27 @@ TEST_F(Program, ABadElementIsNamedAndWhatIsNotDrawnCounted)
     const std::string saved = readFileBytes(file("out.svg"));
     EXPECT_NE(saved.find("<path id='bad' d='M0 0 L1e400 1'/>"), std::string::npos) << saved;
     EXPECT_NE(saved.find("<path id='a' d='M 0 1.5 H 100'"), std::string::npos) << saved;
+}
+
+TEST_F(Program, EntitiesAndUnreadableArtDataAreNamedAndTheRestSquared)
+{
+    const std::string text =
+        "<!DOCTYPE svg [<!ENTITY ns_svg \"http://www.w3.org/2000/svg\">"
+        "<!ENTITY wall \"<path id='w1' d='M 0 0 L 50 3'/>\">]>\n"
+        "<svg xmlns=\"&ns_svg;\"><path id=\"junk\" data-kestrin=\"not json\" d=\"M 0 0 L 10 1\"/>"
+        "<path id=\"own\" d=\"M 0 0 L 50 2\"/>&wall;</svg>\n";
+    Outcome run = square(text, {"--select", "w1,own"});
+    const std::string prefix = "kestrin-host: " + file("in.svg").string() + ": ";
+    EXPECT_EQ(run.err,
+              prefix + "path \"junk\": its data-kestrin cannot be read; left as it is\n" + prefix +
+                  "path \"w1\": written by an entity, whose text a save does not change; left as it is\n");
+    EXPECT_NE(run.out.find("paths: 1, selected: 1, treated: 1, tagged: 1\n"), std::string::npos) << run.out;
+    const std::string saved = readFileBytes(file("out.svg"));
+    const std::string own = "<path id=\"own\" d=\"M 0 0 L 50 2\"/>";
+    ASSERT_NE(text.find(own), std::string::npos);
+    EXPECT_EQ(saved.substr(0, saved.find("<path id=\"own\"")), text.substr(0, text.find(own))) << saved;
+    EXPECT_NE(saved.find("<path id=\"own\" d=\"M 0 1 H 50\" data-kestrin="), std::string::npos) << saved;
+    EXPECT_EQ(saved.substr(saved.find("/>&wall;")), "/>&wall;</svg>\n") << saved;
 }
 
 // ---- the saved file ------------------------------------------------------------------------------

@@ -579,6 +579,15 @@ INSTANTIATE_TEST_SUITE_P(
                                      "<svg id=\"bad\" viewBox=\"0 0 x\"><path d=\"M0 0 L1 1\"/></svg>",
                                      "svg \"bad\": its viewBox cannot be read: \"0 0 x\"; left as it is"}));
 
+INSTANTIATE_TEST_SUITE_P(
+    ArtData, LeavesABadElementAlone,
+    ::testing::Values(BadElementCase{"NotJson",
+                                     "<path id=\"junk\" data-kestrin=\"not json\" d=\"M 0 0 L 10 1\"/>",
+                                     "path \"junk\": its data-kestrin cannot be read; left as it is"},
+                      BadElementCase{"MoreEntriesThanSubpaths",
+                                     "<path id=\"junk\" data-kestrin=\"[{}, {}]\" d=\"M 0 0 L 10 1\"/>",
+                                     "path \"junk\": its data-kestrin cannot be read; left as it is"}));
+
 TEST_F(SvgDrawing, NoticesComeInFileOrder)
 {
     Drawing& drawing =
@@ -1329,6 +1338,131 @@ TEST_F(SvgDrawing, AnElementWhoseTransformCannotBeInvertedIsLeftAlone)
     EXPECT_NE(drawing.text().find("<path id='flat' d='M0 0 L10 1'/>"), std::string::npos);
 }
 
+// ---- internal entities ------------------------------------------------------------------------------
+
+// The host's own export names its namespaces through entities.
+const std::string kEntityHeader = "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n"
+                                  "  <!ENTITY ns_svg \"http://www.w3.org/2000/svg\">\n"
+                                  "  <!ENTITY ns_extend \"http://ns.adobe.com/Extensibility/1.0/\">\n"
+                                  "  <!ENTITY wall \"<path id='w1' d='M 0 0 L 50 3'/>\">\n"
+                                  "  <!ENTITY swall \"<s:path id='w2' d='M 0 0 L 50 3'/>\">\n"
+                                  "  <!ENTITY post \"<rect width='1' height='2'/>\">\n"
+                                  "  <!ENTITY data \"M 0 0 L 10 1\">\n"
+                                  "]>\n";
+
+struct EntityCase
+{
+    const char* name;
+    std::string body; // after kEntityHeader
+    std::vector<const char*> paths;
+    std::vector<std::string> notices;
+};
+
+std::ostream& operator<<(std::ostream& out, const EntityCase& c)
+{
+    return out << c.name;
+}
+
+class ReadsEntities : public SvgDrawing, public ::testing::WithParamInterface<EntityCase>
+{
+};
+
+// What an entity stands for is read where it is used; a shape it writes is named, never skipped.
+TEST_P(ReadsEntities, AsXmlHasThem)
+{
+    Drawing& drawing = open(kEntityHeader + GetParam().body);
+    EXPECT_EQ(drawing.notices(), GetParam().notices);
+    ASSERT_EQ(arts().size(), GetParam().paths.size()) << dump();
+    for (size_t i = 0; i < arts().size(); ++i)
+    {
+        SCOPED_TRACE("art " + std::to_string(i));
+        EXPECT_TRUE(pathIs(arts()[i], GetParam().paths[i], 1e-9));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entities, ReadsEntities,
+    ::testing::Values(
+        EntityCase{
+            "NamespacesThroughEntities",
+            "<svg xmlns=\"&ns_svg;\" xmlns:x=\"&ns_extend;\"><path x:note=\"a\" d=\"M0 0 L10 1\"/></svg>",
+            {"0,0 10,1"},
+            {}},
+        EntityCase{
+            "AnAttributeValue", "<svg xmlns=\"&ns_svg;\"><path d=\"&data;\"/></svg>", {"0,0 10,1"}, {}},
+        EntityCase{"AShapeAnEntityWrites",
+                   "<svg xmlns=\"&ns_svg;\"><path d=\"M0 0 L10 1\"/>&wall;</svg>",
+                   {"0,0 10,1"},
+                   {"path \"w1\": written by an entity, whose text a save does not change; left as it is"}},
+        EntityCase{
+            "ShapesAnEntityWritesInAGroupAndTwice",
+            "<svg xmlns=\"&ns_svg;\"><g transform=\"translate(5 0)\">&post;</g>&post;</svg>",
+            {},
+            {"rect in an entity: written by an entity, whose text a save does not change; left as it is",
+             "rect in an entity: written by an entity, whose text a save does not change; left as it "
+             "is"}},
+        EntityCase{"AShapeUnderAPrefix",
+                   "<s:svg xmlns:s=\"&ns_svg;\">&swall;</s:svg>",
+                   {},
+                   {"path \"w2\": written by an entity, whose text a save does not change; left as it is"}}));
+
+TEST_F(SvgDrawing, AShapeAnEntityWritesIsFoundByIdAndTheRestIsSquaredAndSaved)
+{
+    const std::string text = kEntityHeader + "<svg xmlns=\"&ns_svg;\">\n  <path id=\"own\" d=\"&data;\"/>\n"
+                                             "  &wall;\n  <g id=\"g\">&wall;</g>\n</svg>\n";
+    open(text, {"w1"});
+    ASSERT_EQ(arts().size(), 1u) << dump();
+    EXPECT_FALSE(arts()[0].selected);
+    Drawing& drawing = open(text);
+    ASSERT_EQ(arts().size(), 1u) << dump();
+    squaring::squareSelectedPaths(VerticalAndHorizontal);
+    // The entity's shapes and the declarations stay as they were; the path whose data an entity gave
+    // gets data of its own.
+    const std::string saved = drawing.text();
+    const size_t tag = saved.find(" data-kestrin=\"");
+    ASSERT_NE(tag, std::string::npos) << saved;
+    std::string want = text;
+    want.replace(want.find("d=\"&data;\""), 10,
+                 "d=\"M 0 0.5 H 10\"" + saved.substr(tag, saved.find('"', tag + 15) + 1 - tag));
+    EXPECT_EQ(saved, want);
+    const std::string reopened = saveAndReopen();
+    ASSERT_EQ(arts().size(), 1u) << reopened;
+    EXPECT_TRUE(pathIs(arts()[0], "0,0.5 10,0.5"));
+    EXPECT_EQ(arts()[0].tags.count(kTag), 1u) << reopened;
+}
+
+TEST_F(SvgDrawing, NoFileOutsideTheDrawingIsRead)
+{
+    testsupport::TempDir dir;
+    const std::string url = "file://" + (dir.path() / "outside.ent").string();
+    // Read, either would give the drawing a shape "secret"; the first declaration of an entity wins.
+    std::ofstream(dir.path() / "outside.ent") << "<!ENTITY shape \"<path id='secret' d='M0 0 L5 5'/>\">";
+    std::ofstream(dir.path() / "outside.svg") << "<path id='secret' d='M0 0 L5 5'/>";
+    const std::string text = "<!DOCTYPE svg [<!ENTITY % outside SYSTEM '" + url +
+                             "'> %outside;"
+                             "<!ENTITY shape \"<path id='own' d='M0 0 L5 5'/>\">"
+                             "<!ENTITY inside SYSTEM 'file://" +
+                             (dir.path() / "outside.svg").string() + "'>]>" +
+                             svg("&shape;&inside;<path d='M0 0 L1 1'/>");
+    Drawing& drawing = open(text);
+    EXPECT_EQ(drawing.notices(),
+              (std::vector<std::string>{
+                  "an entity's text in " + url + ", outside the drawing, is not read",
+                  "an entity's text in file://" + (dir.path() / "outside.svg").string() +
+                      ", outside the drawing, is not read",
+                  "path \"own\": written by an entity, whose text a save does not change; left as it is"}));
+    EXPECT_EQ(arts().size(), 1u);
+    std::string error;
+    EXPECT_FALSE(drawing.placeInto(host().documents().open("again"), {"secret"}, error));
+
+    // An external DTD is not read either: the entity it declares stays unknown.
+    std::ofstream(dir.path() / "outside.dtd") << "<!ENTITY d 'M0 0 L1 1'>";
+    EXPECT_FALSE(Drawing::fromText("<!DOCTYPE svg SYSTEM 'file://" + (dir.path() / "outside.dtd").string() +
+                                       "'>" + svg("<path d='&d;'/>"),
+                                   "in.svg", error));
+    EXPECT_EQ(error, "in.svg: not readable XML: Entity 'd' not defined (line 1)");
+}
+
 // ---- bad input ------------------------------------------------------------------------------------
 
 struct BadCase
@@ -1369,6 +1503,35 @@ std::string bomb()
     return text + "]><svg xmlns='http://www.w3.org/2000/svg'><path class='&a9;' d='M0 0 L1 1'/></svg>";
 }
 
+// An entity of 100,000 characters, referenced `references` times in the class of each of `paths` paths.
+std::string amplified(int references, int paths)
+{
+    std::string text = "<!DOCTYPE svg [<!ENTITY x '" + std::string(100'000, 'x') + "'>]>" +
+                       "<svg xmlns='http://www.w3.org/2000/svg'>";
+    for (int p = 0; p < paths; ++p)
+    {
+        text += "<path class='";
+        for (int r = 0; r < references; ++r)
+        {
+            text += "&x;";
+        }
+        text += "' d='M0 0 L1 1'/>";
+    }
+    return text + "</svg>";
+}
+
+// Entities within entities, each naming the next, `depth` deep.
+std::string entityChain(int depth, bool loop)
+{
+    std::string text = "<!DOCTYPE svg [";
+    for (int i = 0; i < depth; ++i)
+    {
+        text += "<!ENTITY e" + std::to_string(i) + " '&e" + std::to_string(loop ? (i + 1) % depth : i + 1) +
+                ";'>";
+    }
+    return text + "<!ENTITY e" + std::to_string(depth) + " 'x'>]>" + svg("<desc>&e0;</desc>");
+}
+
 // Groups nested `depth` deep.
 std::string nested(int depth)
 {
@@ -1406,14 +1569,40 @@ INSTANTIATE_TEST_SUITE_P(
                 "in.svg: not readable XML: Premature end of data in tag svg line 1 (line 1)"},
         BadCase{"NotSvg", "<html><body/></html>",
                 "in.svg: not an SVG drawing (the root is not an svg element in the SVG namespace)"},
-        BadCase{"EntityBomb", bomb(), "in.svg: not readable XML: Detected an entity reference loop (line 1)"},
+        BadCase{
+            "EntityBomb", bomb(),
+            "in.svg: not readable XML: entity references that expand to far more text than the file holds "
+            "(line 1)"},
+        BadCase{
+            "EntityBombInText",
+            std::string(bomb()).replace(bomb().find("<path class='&a9;'"), 18, "<desc>&a9;</desc><path"),
+            "in.svg: not readable XML: entity references that expand to far more text than the file holds "
+            "(line 1)"},
+        BadCase{"OneAttributeAmplified", amplified(2000, 1),
+                "in.svg: not readable XML: entity references that expand to more than 10 MB of text, over 10 "
+                "times the file's size (line 1)"},
+        BadCase{"AttributesAmplifiedTogether", amplified(50, 10),
+                "in.svg: not readable XML: entity references that expand to more than 10 MB of text, over 10 "
+                "times the file's size (line 1)"},
+        BadCase{"OneAttributeExpandedPastTenMegabytes",
+                "<!DOCTYPE svg [<!ENTITY x '" + std::string(1'000'000, 'x') + "'>]>" +
+                    svg("<desc>" + std::string(1'000'000, 'd') + "</desc><path class='" +
+                        "&x;&x;&x;&x;&x;&x;&x;&x;&x;&x;&x;' d='M0 0 L1 1'/>"),
+                "in.svg: not readable XML: entity references that expand an attribute past the 10 MB this "
+                "reader takes (line 1)"},
+        BadCase{"EntityLoop", entityChain(3, true),
+                "in.svg: not readable XML: an entity that refers to itself (&e0; -> &e1; -> &e2; -> &e0;) "
+                "(line 1)"},
+        BadCase{"EntitiesNestedTooDeep", entityChain(60, false),
+                "in.svg: not readable XML: entities within entities nested 21 deep, deeper than the parser "
+                "follows (line 1)"},
+        BadCase{"BinaryBytes", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+                "in.svg: not readable XML: binary data, not text"},
         BadCase{
             "ExternalEntity",
             "<!DOCTYPE svg [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><svg xmlns='http://www.w3.org/2000/svg'>"
             "<path class='&e;' d='M0 0 L1 1'/></svg>",
             "in.svg: not readable XML: Attribute references external entity 'e' (line 1)"},
-        BadCase{"UnreadableArtData", svg("<path id='p' data-kestrin='{' d='M0 0 L1 1'/>"),
-                "in.svg: path \"p\": its data-kestrin attribute is not readable"},
         BadCase{"SvgInAnotherNamespace", "<svg xmlns='urn:not-svg'><path d='M0 0 L1 1'/></svg>",
                 "in.svg: not an SVG drawing (the root is not an svg element in the SVG namespace)"},
         BadCase{"NestedTooDeep", nested(300),

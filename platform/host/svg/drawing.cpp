@@ -48,7 +48,7 @@ bool Drawing::read(const std::string& text, const std::string& name, std::string
         return false;
     }
     std::string parseError;
-    doc_ = parseXml(text, parseError);
+    doc_ = parseXml(text, parseError, notices_);
     if (!doc_)
     {
         error = name + ": not readable XML: " + parseError;
@@ -69,7 +69,8 @@ bool Drawing::read(const std::string& text, const std::string& name, std::string
     shapesInDefinitions_ = geometry.shapesInDefinitions;
     shapesNotChosen_ = geometry.shapesNotChosen;
     shapes_ = shapesOf(geometry.shapes);
-    return sortOut(shapes_, geometry.left, name, placeable_, notices_, error);
+    sortOut(shapes_, geometry.left, placeable_, notices_);
+    return true;
 }
 
 bool Drawing::placeInto(Document& document, const std::vector<std::string>& ids, std::string& error)

@@ -3,6 +3,7 @@
 #include "platform/host/documents.h"
 #include "platform/host/svg/art_data.h"
 #include "platform/host/svg/xml_attribute.h"
+#include "platform/host/svg/xml_document.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,17 +79,31 @@ std::string unplaceable(const Shape& shape)
     return {};
 }
 
-// Whether each of the shape's subpaths may become art, with a notice for each refused. False with
-// `error` when its art data cannot be read.
-bool sortOutShape(const Shape& shape, const std::string& name, std::vector<bool>& placeable,
-                  std::vector<std::string>& notices, std::string& error)
+// Whether each of the shape's subpaths may become art, with a notice for each refused.
+void sortOutShape(const Shape& shape, std::vector<bool>& placeable, std::vector<std::string>& notices)
 {
     placeable.assign(shape.subpaths.size(), true);
-    if (const std::string why = unplaceable(shape); !why.empty())
+    std::string why;
+    std::vector<ArtEntry> data;
+    if (writtenByEntity(shape.node))
+    {
+        // Its text is the entity's, which may stand in many places: the save edits the file's own.
+        why = "written by an entity, whose text a save does not change";
+    }
+    else if (hasAttribute(shape.node, kArtDataAttribute) &&
+             !readArtData(attribute(shape.node, kArtDataAttribute), shape.subpaths.size(), data))
+    {
+        why = std::string("its ") + kArtDataAttribute + " cannot be read";
+    }
+    else
+    {
+        why = unplaceable(shape);
+    }
+    if (!why.empty())
     {
         notices.push_back(describeElement(shape.node) + ": " + why + "; left as it is");
         placeable.assign(shape.subpaths.size(), false);
-        return true;
+        return;
     }
     for (size_t k = 0; k < shape.subpaths.size(); ++k)
     {
@@ -103,17 +118,6 @@ bool sortOutShape(const Shape& shape, const std::string& name, std::vector<bool>
             placeable[k] = false;
         }
     }
-    if (hasAttribute(shape.node, kArtDataAttribute))
-    {
-        std::vector<ArtEntry> data;
-        if (!readArtData(attribute(shape.node, kArtDataAttribute), shape.subpaths.size(), data))
-        {
-            error = name + ": " + describeElement(shape.node) + ": its " + kArtDataAttribute +
-                    " attribute is not readable";
-            return false;
-        }
-    }
-    return true;
 }
 } // namespace
 
@@ -228,8 +232,8 @@ std::vector<Shape> shapesOf(std::vector<ShapeGeometry>& read)
     return shapes;
 }
 
-bool sortOut(const std::vector<Shape>& shapes, const std::vector<LeftElement>& left, const std::string& name,
-             std::vector<std::vector<bool>>& placeable, std::vector<std::string>& notices, std::string& error)
+void sortOut(const std::vector<Shape>& shapes, const std::vector<LeftElement>& left,
+             std::vector<std::vector<bool>>& placeable, std::vector<std::string>& notices)
 {
     auto next = left.begin();
     placeable.resize(shapes.size());
@@ -240,11 +244,10 @@ bool sortOut(const std::vector<Shape>& shapes, const std::vector<LeftElement>& l
         {
             notices.push_back(describeElement(next->node) + ": " + next->reason + "; left as it is");
         }
-        if (i < shapes.size() && !sortOutShape(shapes[i], name, placeable[i], notices, error))
+        if (i < shapes.size())
         {
-            return false;
+            sortOutShape(shapes[i], placeable[i], notices);
         }
     }
-    return true;
 }
 } // namespace standin::svg

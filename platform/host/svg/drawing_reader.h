@@ -29,9 +29,7 @@ bool svgRoot(const xmlNode* root, const std::string& name, std::vector<std::stri
 std::vector<Shape> shapesOf(std::vector<ShapeGeometry>& read);
 
 // Which subpaths of each shape may become art, with a notice for each element left while reading and
-// each shape or subpath refused here, in file order. False with `error` when the art data of a shape
-// that may be placed cannot be read.
-bool sortOut(const std::vector<Shape>& shapes, const std::vector<LeftElement>& left, const std::string& name,
-             std::vector<std::vector<bool>>& placeable, std::vector<std::string>& notices,
-             std::string& error);
+// each shape or subpath refused here, in file order.
+void sortOut(const std::vector<Shape>& shapes, const std::vector<LeftElement>& left,
+             std::vector<std::vector<bool>>& placeable, std::vector<std::string>& notices);
 } // namespace standin::svg

@@ -2,6 +2,8 @@
 // parser found each element at, and a scan of the few start tags that change.
 #include "platform/host/svg/source_edits.h"
 
+#include "platform/host/svg/xml_document.h"
+
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -188,6 +190,8 @@ std::optional<Places> placesIn(std::string_view text)
     Places places;
     places.main = ctxt;
     ctxt->_private = &places;
+    // Entities are left unexpanded: only the file's own elements are placed.
+    NoExternalLoads noLoads;
     xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_IGNORE_ENC);
     xmlSetStructuredErrorFunc(nullptr, &quiet);
     bool failed = false;
@@ -208,12 +212,13 @@ std::optional<Places> placesIn(std::string_view text)
     return places;
 }
 
-// The tree's elements in the order the parser met them in the file's own text.
+// The tree's elements of the file's own text, in the order the parser met them there. Those an
+// entity wrote have no place in it.
 void elementsInOrder(xmlNode* node, std::vector<xmlNode*>& out)
 {
     for (; node != nullptr; node = node->next)
     {
-        if (node->type == XML_ELEMENT_NODE)
+        if (node->type == XML_ELEMENT_NODE && !writtenByEntity(node))
         {
             out.push_back(node);
             elementsInOrder(node->children, out);

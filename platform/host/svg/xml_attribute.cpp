@@ -1,5 +1,7 @@
 #include "platform/host/svg/xml_attribute.h"
 
+#include "platform/host/svg/xml_document.h"
+
 namespace standin::svg
 {
 std::string elementName(const xmlNode* node)
@@ -34,6 +36,11 @@ std::string describeElement(const xmlNode* node)
     if (hasAttribute(node, "id"))
     {
         return name + " \"" + attribute(node, "id") + "\"";
+    }
+    if (writtenByEntity(node))
+    {
+        // Its line is one of the entity's text, or none.
+        return name + " in an entity";
     }
     return name + " on line " + std::to_string(xmlGetLineNo(node));
 }

@@ -16,6 +16,7 @@ std::string attribute(const xmlNode* node, const char* name);
 
 bool hasAttribute(const xmlNode* node, const char* name);
 
-// How messages name an element: its tag with its id, or with its line; "the drawing" for none.
+// How messages name an element: its tag with its id, or with its line (or as an entity's); "the
+// drawing" for none.
 std::string describeElement(const xmlNode* node);
 } // namespace standin::svg
