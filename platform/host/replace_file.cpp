@@ -20,10 +20,12 @@ namespace fs = std::filesystem;
 
 constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 
-// The temporary file of the replace under way, for the signal handler: set and cleared only while
-// the stop signals are blocked, so the handler never sees half a name.
-char unfinished[PATH_MAX + 1];
-volatile sig_atomic_t haveUnfinished = 0;
+// The temporary files of the replaces under way, for the signal handler: each slot is set and
+// cleared only while the stop signals are blocked, so the handler never sees half a name. A program
+// may hold a few written and not yet in place at once (a drawing and its compare picture).
+constexpr size_t kUnfinishedSlots = 4;
+char unfinished[kUnfinishedSlots][PATH_MAX + 1];
+volatile sig_atomic_t haveUnfinished[kUnfinishedSlots] = {};
 
 std::function<void(const fs::path&)>& beforeReplaceHook()
 {
@@ -34,10 +36,13 @@ std::function<void(const fs::path&)>& beforeReplaceHook()
 extern "C" void removeUnfinishedAndStop(int signal)
 {
     const int saved = errno;
-    if (haveUnfinished != 0)
+    for (size_t slot = 0; slot < kUnfinishedSlots; ++slot)
     {
-        ::unlink(unfinished);
-        haveUnfinished = 0;
+        if (haveUnfinished[slot] != 0)
+        {
+            ::unlink(unfinished[slot]);
+            haveUnfinished[slot] = 0;
+        }
     }
     errno = saved;
     // The handler was reset on entry: raised again once this returns, the signal ends the process.
@@ -136,38 +141,78 @@ void syncFolder(const fs::path& folder)
 }
 
 // A temporary file's name: "." + the target's name + "." + the writing process + "." + six letters or
-// digits of mkstemp's, so a later save can tell whose it is.
+// digits of mkstemp's, so a later save can tell whose it is. Where that is longer than the folder
+// takes, the target's name is cut to what fits (at a character's start), so a name as long as a
+// folder entry may be can still be saved.
 constexpr std::size_t kRandomLetters = 6;
 
-std::string temporaryPrefix(const fs::path& target)
+std::size_t longestName(const fs::path& folder)
 {
-    // Built by appending: GCC's optimiser misreads "." + a moved string as overlapping.
-    std::string prefix = ".";
-    prefix += target.filename().string();
-    prefix += '.';
-    return prefix;
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX;
 }
 
-// The process that made the entry as a temporary for the target whose prefix is given, or 0.
-pid_t temporaryWriter(std::string_view entry, std::string_view prefix)
+// The part of the target's name a temporary of a writer whose id has `writerDigits` digits carries.
+std::string_view nameInTemporary(std::string_view name, std::size_t writerDigits, std::size_t longest)
 {
-    if (!entry.starts_with(prefix) || entry.size() < prefix.size() + kRandomLetters + 2)
+    const std::size_t rest = 3 + writerDigits + kRandomLetters;
+    if (name.size() + rest <= longest)
+    {
+        return name;
+    }
+    std::size_t keep = longest > rest ? longest - rest : 0;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+    {
+        --keep;
+    }
+    return name.substr(0, keep);
+}
+
+std::string temporaryName(std::string_view targetName, std::size_t longest)
+{
+    const std::string writer = std::to_string(::getpid());
+    // Built by appending: GCC's optimiser misreads "." + a moved string as overlapping.
+    std::string name = ".";
+    name += nameInTemporary(targetName, writer.size(), longest);
+    name += '.';
+    name += writer;
+    name += '.';
+    name.append(kRandomLetters, 'X');
+    return name;
+}
+
+// The process that made the entry as a temporary for the target called `targetName`, or 0: the
+// entry must be exactly what temporaryName gives for that writer.
+pid_t temporaryWriter(std::string_view entry, std::string_view targetName, std::size_t longest)
+{
+    if (entry.size() < kRandomLetters + 4 || entry[0] != '.' ||
+        entry[entry.size() - kRandomLetters - 1] != '.')
     {
         return 0;
     }
     const std::string_view letters = entry.substr(entry.size() - kRandomLetters);
-    const std::string_view writer =
-        entry.substr(prefix.size(), entry.size() - prefix.size() - kRandomLetters - 1);
     const auto letterOrDigit = [](char c)
     { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    if (entry[entry.size() - kRandomLetters - 1] != '.' ||
-        !std::all_of(letters.begin(), letters.end(), letterOrDigit))
+    if (!std::all_of(letters.begin(), letters.end(), letterOrDigit))
     {
         return 0;
     }
+    const std::string_view named = entry.substr(1, entry.size() - kRandomLetters - 2);
+    const std::size_t dot = named.rfind('.');
+    if (dot == std::string_view::npos)
+    {
+        return 0;
+    }
+    const std::string_view writer = named.substr(dot + 1);
     pid_t pid = 0;
     const auto [end, ec] = std::from_chars(writer.data(), writer.data() + writer.size(), pid);
-    return ec == std::errc() && end == writer.data() + writer.size() && pid > 0 ? pid : 0;
+    if (ec != std::errc() || end != writer.data() + writer.size() || pid <= 0 ||
+        writer != std::to_string(pid) ||
+        named.substr(0, dot) != nameInTemporary(targetName, writer.size(), longest))
+    {
+        return 0;
+    }
+    return pid;
 }
 
 // A save killed where no handler runs (SIGKILL, a crash, a power cut) leaves its temporary behind:
@@ -175,11 +220,12 @@ pid_t temporaryWriter(std::string_view entry, std::string_view prefix)
 // be a save under way and is left alone, as is anything else.
 void removeLeftoverTemporaries(const fs::path& folder, const fs::path& target)
 {
-    const std::string prefix = temporaryPrefix(target);
+    const std::string targetName = target.filename().string();
+    const std::size_t longest = longestName(folder);
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
     {
-        const pid_t writer = temporaryWriter(it->path().filename().native(), prefix);
+        const pid_t writer = temporaryWriter(it->path().filename().native(), targetName, longest);
         struct stat info
         {
         };
@@ -191,30 +237,53 @@ void removeLeftoverTemporaries(const fs::path& folder, const fs::path& target)
     }
 }
 
+// The folder and owner of a link decide whether the kernel follows it where it protects symbolic
+// links (fs.protected_symlinks): a link in a sticky, world-writable folder is followed only by its
+// owner, or when the folder's owner owns it too, so no user can plant one for another to write
+// through. The program follows links itself, so it applies the same rule.
+bool mayFollow(const fs::path& link, const struct stat& linkInfo)
+{
+    const fs::path folder = link.has_parent_path() ? link.parent_path() : fs::path(".");
+    struct stat folderInfo
+    {
+    };
+    if (::stat(folder.c_str(), &folderInfo) != 0)
+    {
+        return false;
+    }
+    const bool shared = (folderInfo.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folderInfo.st_uid;
+}
+} // namespace
+
 // The temporary file of one replace, made beside the target and noted for the signal handler. On
 // every way out (a failure, a writer that throws) its descriptor is closed and it is removed, unless
 // it took the target's place.
-class Temporary
+class PendingReplace::Temporary
 {
 public:
     Temporary(const fs::path& folder, const fs::path& target)
     {
-        std::string name = temporaryPrefix(target);
-        name += std::to_string(::getpid());
-        name += '.';
-        name.append(kRandomLetters, 'X');
-        path_ = (folder / name).string();
+        path_ = (folder / temporaryName(target.filename().string(), longestName(folder))).string();
         if (path_.size() > PATH_MAX)
         {
             return;
         }
         const StopSignalsHeld held;
+        while (slot_ < kUnfinishedSlots && haveUnfinished[slot_] != 0)
+        {
+            ++slot_;
+        }
+        if (slot_ == kUnfinishedSlots)
+        {
+            return;
+        }
         fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
         owned_ = fd_ >= 0;
         if (owned_)
         {
-            std::memcpy(unfinished, path_.c_str(), path_.size() + 1);
-            haveUnfinished = 1;
+            std::memcpy(unfinished[slot_], path_.c_str(), path_.size() + 1);
+            haveUnfinished[slot_] = 1;
         }
     }
     ~Temporary()
@@ -226,7 +295,7 @@ public:
         }
         const StopSignalsHeld held;
         ::unlink(path_.c_str());
-        haveUnfinished = 0;
+        haveUnfinished[slot_] = 0;
     }
     Temporary(const Temporary&) = delete;
     Temporary& operator=(const Temporary&) = delete;
@@ -234,10 +303,22 @@ public:
     // -1 when no temporary file could be made.
     int fd() const { return fd_; }
 
-    // Closes the file and puts it in the target's place; false leaves it to be removed.
+    // False when the content may not have reached the file.
+    bool close()
+    {
+        if (fd_ < 0)
+        {
+            return true;
+        }
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        return closed;
+    }
+
+    // Puts the closed file in the target's place; false leaves it to be removed.
     bool putInPlace(const fs::path& target)
     {
-        if (!close())
+        if (!owned_ || fd_ >= 0)
         {
             return false;
         }
@@ -251,39 +332,36 @@ public:
             return false;
         }
         owned_ = false;
-        haveUnfinished = 0;
+        haveUnfinished[slot_] = 0;
         return true;
     }
 
 private:
-    // False when the content may not have reached the file.
-    bool close()
-    {
-        if (fd_ < 0)
-        {
-            return true;
-        }
-        const bool closed = ::close(fd_) == 0;
-        fd_ = -1;
-        return closed;
-    }
-
     std::string path_;
     int fd_ = -1;
+    size_t slot_ = 0;
     // Made and not yet in the target's place: to be removed.
     bool owned_ = false;
 };
-} // namespace
 
-fs::path followLinks(fs::path path)
+fs::path followLinks(fs::path path, fs::path& untrusted)
 {
+    untrusted.clear();
     for (int hops = 0; hops < 40; ++hops)
     {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(path, ec)))
+        struct stat info
+        {
+        };
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
         {
             return path;
         }
+        if (!mayFollow(path, info))
+        {
+            untrusted = path;
+            return {};
+        }
+        std::error_code ec;
         const fs::path target = fs::read_symlink(path, ec);
         if (ec)
         {
@@ -294,29 +372,56 @@ fs::path followLinks(fs::path path)
     return {};
 }
 
-ReplaceOutcome replaceFile(const fs::path& file, std::string_view content, const ReplaceOptions& options)
+fs::path followLinks(fs::path path)
 {
-    const fs::path target = followLinks(file);
-    if (target.empty())
+    fs::path untrusted;
+    return followLinks(std::move(path), untrusted);
+}
+
+PendingReplace::PendingReplace(const fs::path& file, std::string_view content, const ReplaceOptions& options)
+    : target_(followLinks(file))
+{
+    if (target_.empty())
     {
-        return ReplaceOutcome::notReplaced;
+        return;
     }
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    removeLeftoverTemporaries(folder, target);
-    Temporary temporary(folder, target);
-    const int fd = temporary.fd();
+    const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+    removeLeftoverTemporaries(folder, target_);
+    temporary_ = std::make_unique<Temporary>(folder, target_);
+    const int fd = temporary_->fd();
     if (fd < 0)
     {
-        return ReplaceOutcome::noNewFile;
+        written_ = ReplaceOutcome::noNewFile;
+        return;
     }
-    const bool ok = writeAll(fd, content) && giveMode(fd, target, options) &&
-                    (!options.finish || options.finish(fd)) && ::fsync(fd) == 0;
-    if (!ok || !temporary.putInPlace(target))
+    const bool ok = writeAll(fd, content) && giveMode(fd, target_, options) &&
+                    (!options.finish || options.finish(fd)) && ::fsync(fd) == 0 && temporary_->close();
+    written_ = ok ? ReplaceOutcome::done : ReplaceOutcome::notReplaced;
+}
+
+PendingReplace::~PendingReplace() = default;
+PendingReplace::PendingReplace(PendingReplace&& other) noexcept = default;
+PendingReplace& PendingReplace::operator=(PendingReplace&& other) noexcept = default;
+
+bool PendingReplace::putInPlace()
+{
+    if (written_ != ReplaceOutcome::done || !temporary_ || !temporary_->putInPlace(target_))
     {
-        return ReplaceOutcome::notReplaced;
+        return false;
     }
-    syncFolder(folder);
-    return ReplaceOutcome::done;
+    temporary_.reset();
+    syncFolder(target_.has_parent_path() ? target_.parent_path() : fs::path("."));
+    return true;
+}
+
+ReplaceOutcome replaceFile(const fs::path& file, std::string_view content, const ReplaceOptions& options)
+{
+    PendingReplace pending(file, content, options);
+    if (pending.written() != ReplaceOutcome::done)
+    {
+        return pending.written();
+    }
+    return pending.putInPlace() ? ReplaceOutcome::done : ReplaceOutcome::notReplaced;
 }
 
 void removeUnfinishedSavesOnStopSignals()

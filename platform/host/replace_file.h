@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <sys/types.h>
@@ -40,8 +41,37 @@ enum class ReplaceOutcome
 ReplaceOutcome replaceFile(const std::filesystem::path& file, std::string_view content,
                            const ReplaceOptions& options = {});
 
+// A replace in two steps, for a program that saves several files and replaces none unless every one
+// was written: the new file is written and reaches the disk beside the target, and only putInPlace
+// renames it over the target. Destroyed before that, it removes the new file.
+class PendingReplace
+{
+public:
+    PendingReplace(const std::filesystem::path& file, std::string_view content,
+                   const ReplaceOptions& options = {});
+    ~PendingReplace();
+    PendingReplace(PendingReplace&& other) noexcept;
+    PendingReplace& operator=(PendingReplace&& other) noexcept;
+
+    // done when the new file holds the whole content and waits to take the target's place.
+    ReplaceOutcome written() const { return written_; }
+    // Renames the new file over the target and syncs the folder; false leaves the target as it was.
+    bool putInPlace();
+
+private:
+    class Temporary;
+
+    std::filesystem::path target_;
+    std::unique_ptr<Temporary> temporary_;
+    ReplaceOutcome written_ = ReplaceOutcome::notReplaced;
+};
+
 // The file a path names once symbolic links at its end are followed (the last target may be
-// missing: a replace makes it). Empty when the links go round in a loop.
+// missing: a replace makes it). Empty when the links go round in a loop, or when one of them is a
+// link the kernel would not follow for this process where it protects symbolic links: one in a
+// sticky, world-writable folder (such as /tmp) owned by neither this user nor the folder's owner.
+// `untrusted` then names that link (and is empty otherwise).
+std::filesystem::path followLinks(std::filesystem::path path, std::filesystem::path& untrusted);
 std::filesystem::path followLinks(std::filesystem::path path);
 
 // Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of a replace under way before the

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -42,7 +43,7 @@ std::vector<std::string> namesUnder(const fs::path& folder)
     return names;
 }
 
-// A name as long as a folder entry may be: the temporary file beside it cannot be named.
+// A name as long as a folder entry may be: the temporary file beside it carries a shorter one.
 const std::string kLongestName(255, 'n');
 
 struct ReplaceFileCase
@@ -150,11 +151,19 @@ INSTANTIATE_TEST_SUITE_P(Replacing, ReplaceFile,
                                                            "out",
                                                            0640,
                                                            {"out"}},
-                                           ReplaceFileCase{"ANameWithNoRoomForATemporaryLeavesTheOldFile",
+                                           ReplaceFileCase{"TheLongestNameIsReplacedThroughAShorterTemporary",
                                                            oldFileWithTheLongestName,
                                                            0,
                                                            false,
-                                                           ReplaceOutcome::noNewFile,
+                                                           ReplaceOutcome::done,
+                                                           "long",
+                                                           0640,
+                                                           {"long"}},
+                                           ReplaceFileCase{"AFailureWithTheLongestNameLeavesTheOldFile",
+                                                           oldFileWithTheLongestName,
+                                                           0,
+                                                           true,
+                                                           ReplaceOutcome::notReplaced,
                                                            "long",
                                                            0640,
                                                            {"long"}}),
@@ -215,6 +224,81 @@ TEST(ReplaceFileLeftovers, OnlyTemporariesOfGoneWritersAreRemoved)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(fs::exists(dir.path() / c.name), c.kept) << testing::PrintToString(namesUnder(dir.path()));
     }
+}
+
+// A name too long for a temporary beside it gets one with the name cut to fit: the next replace
+// removes those of gone writers as exactly as the full ones, and nothing that only looks alike.
+TEST(ReplaceFileLeftovers, TemporariesWithACutNameAreRemovedToo)
+{
+    testsupport::TempDir dir;
+    const std::string gone = std::to_string(testsupport::goneProcess());
+    const std::string running = std::to_string(::getpid());
+    for (const size_t length : {size_t{250}, size_t{255}})
+    {
+        SCOPED_TRACE(length);
+        const std::string target(length, 't');
+        // What fits beside "." + "." + the writer + "." + six letters in 255 bytes.
+        const auto cut = [&target](const std::string& writer)
+        { return target.substr(0, 255 - 9 - writer.size()); };
+        const struct
+        {
+            std::string name;
+            bool kept;
+        } cases[] = {
+            {"." + cut(gone) + "." + gone + ".aB3xYz", false},
+            {"." + cut(running) + "." + running + ".aB3xYz", true},
+            {"." + cut(gone).substr(1) + "." + gone + ".aB3xYz", true},
+            {"." + cut(gone).substr(1) + "u." + gone + ".aB3xYz", true},
+            {"." + cut("0" + gone) + ".0" + gone + ".aB3xYz", true},
+        };
+        testsupport::writeFileBytes(dir.path() / target, "old");
+        for (const auto& c : cases)
+        {
+            testsupport::writeFileBytes(dir.path() / c.name, "left");
+        }
+        ASSERT_EQ(standin::replaceFile(dir.path() / target, "new"), ReplaceOutcome::done);
+        EXPECT_EQ(readFileBytes(dir.path() / target), "new");
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(fs::exists(dir.path() / c.name), c.kept)
+                << testing::PrintToString(namesUnder(dir.path()));
+            fs::remove(dir.path() / c.name);
+        }
+    }
+}
+
+// Two replaces written and waiting: neither target changes until each is put in place, one dropped
+// leaves its target as it was, and a stop signal meanwhile removes both temporaries.
+TEST(PendingReplaces, TakeTheirPlacesOnlyWhenPutThere)
+{
+    testsupport::TempDir dir;
+    testsupport::writeFileBytes(dir.path() / "a", "old");
+    testsupport::writeFileBytes(dir.path() / "b", "old");
+    {
+        standin::PendingReplace a(dir.path() / "a", "new");
+        standin::PendingReplace b(dir.path() / "b", "new");
+        ASSERT_EQ(a.written(), ReplaceOutcome::done);
+        ASSERT_EQ(b.written(), ReplaceOutcome::done);
+        EXPECT_EQ(readFileBytes(dir.path() / "a"), "old");
+        EXPECT_EQ(namesUnder(dir.path()).size(), 4u) << testing::PrintToString(namesUnder(dir.path()));
+        EXPECT_TRUE(b.putInPlace());
+    }
+    EXPECT_EQ(readFileBytes(dir.path() / "a"), "old");
+    EXPECT_EQ(readFileBytes(dir.path() / "b"), "new");
+    EXPECT_EQ(namesUnder(dir.path()), (std::vector<std::string>{"a", "b"}));
+
+    EXPECT_EXIT(
+        {
+            standin::removeUnfinishedSavesOnStopSignals();
+            standin::PendingReplace a(dir.path() / "a", "newer");
+            standin::PendingReplace b(dir.path() / "b", "newer");
+            ::raise(SIGTERM);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(namesUnder(dir.path()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(readFileBytes(dir.path() / "a"), "old");
 }
 
 // The descriptor the finish gets is closed on exec, so no program the host starts meanwhile holds

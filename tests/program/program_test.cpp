@@ -15,9 +15,11 @@
 #include <fstream>
 #include <functional>
 #include <numbers>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -873,6 +875,122 @@ TEST_F(Program, ADestinationThatCannotBeWrittenStopsTheRunBeforeAnythingIsReplac
             EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
         }
     }
+}
+
+// A name as long as a folder entry may be is a name like any other, for the drawing and the picture.
+TEST_F(Program, NamesUpToTheLongestAFolderTakesAreWritten)
+{
+    write("in.svg", svg("<path d='M0 0 L100 3'/>"));
+    for (const size_t length : {size_t{250}, size_t{255}})
+    {
+        SCOPED_TRACE(length);
+        const fs::path dir = file("long" + std::to_string(length));
+        fs::create_directory(dir);
+        const fs::path out = dir / (std::string(length - 4, 'd') + ".svg");
+        const fs::path picture = dir / (std::string(length - 4, 'p') + ".svg");
+        std::ofstream(out) << "the drawing before";
+        Outcome run = host({"square", file("in.svg").string(), "-o", out.string(), "--compare",
+                            picture.string(), "--root", file("root").string()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("saved " + out.string() + "\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("wrote the compare picture " + picture.string() + "\n"), std::string::npos);
+        EXPECT_NE(readFileBytes(out).find("<path"), std::string::npos);
+        EXPECT_NE(readFileBytes(picture).find("<svg"), std::string::npos);
+        for (const auto& entry : fs::directory_iterator(dir))
+        {
+            EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+        }
+    }
+}
+
+// A picture that cannot be written once the host has run (here a file size limit, as a full disk
+// would be) leaves the drawing as it was, on disk or unwritten to standard output, and the user is
+// told what was and was not written.
+TEST_F(Program, APictureThatFailsLeavesTheDrawingUnreplacedAndSaysSo)
+{
+    // Forty paths: the drawing (about 6 KB) and what is printed fit under the limit, the picture
+    // (about 20 KB, both drawings and the marks) does not.
+    std::string paths;
+    for (int i = 0; i < 40; ++i)
+    {
+        paths += "<path d='M0 " + std::to_string(i * 10) + " L100 " + std::to_string(i * 10 + 3) + "'/>";
+    }
+    // A first run installs the plug-in (megabytes) into the host's folder, out of the limit's reach.
+    square(svg(paths), {"--compare", file("compare.svg").string()});
+    ASSERT_LT(fs::file_size(file("out.svg")), 8192u);
+    ASSERT_GT(fs::file_size(file("compare.svg")), 16384u);
+    const struct
+    {
+        const char* name;
+        const char* output;
+        // Where the transcript goes, and its line for the drawing.
+        bool reportOnStandardError;
+        std::string drawingLine;
+    } cases[] = {
+        {"DrawingToAFile", "out.svg", false,
+         "did not save " + file("out.svg").string() + "; it is left as it was\n"},
+        {"DrawingToStandardOutput", "-", true, "did not write the drawing to standard output\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file("out.svg")) << "the drawing before";
+        std::ofstream(file("compare.svg")) << "the picture before";
+        const std::string output = std::string(c.output) == "-" ? "-" : file(c.output).string();
+        const std::vector<std::string> args = {
+            "square",    file("in.svg").string(),      "-o",     output,
+            "--compare", file("compare.svg").string(), "--root", file("root").string()};
+        // 16 blocks: 8 KB where the shell counts 512 bytes (as POSIX has it), 16 KB where it counts 1024.
+        Outcome run = shell("ulimit -f 16 && " + commandLine(args));
+        EXPECT_EQ(run.status, 1) << run.err << run.out;
+        const std::string error = "kestrin-host: " + file("compare.svg").string() + ": cannot be written\n";
+        const std::string& report = c.reportOnStandardError ? run.err : run.out;
+        EXPECT_TRUE(run.err.ends_with(error)) << run.err;
+        EXPECT_EQ(c.reportOnStandardError ? run.out : run.err, c.reportOnStandardError ? "" : error);
+        EXPECT_EQ(readFileBytes(file("out.svg")), "the drawing before");
+        EXPECT_EQ(readFileBytes(file("compare.svg")), "the picture before");
+        for (const std::string& line :
+             std::vector<std::string>{"clicked \"Go\"\n", c.drawingLine,
+                                      "did not write the compare picture " + file("compare.svg").string() +
+                                          "; it is left as it was\n",
+                                      "host quit\n", "paths: 40, selected: 40, treated: 40, tagged: 40\n"})
+        {
+            EXPECT_NE(report.find(line), std::string::npos) << line << " missing from:\n" << report;
+        }
+        for (const auto& entry : fs::directory_iterator(dir_.path()))
+        {
+            EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+        }
+    }
+}
+
+// Both new files are complete before either takes its place, and the drawing takes its place last:
+// whatever fails before it, the user's drawing is not replaced.
+TEST_F(Program, ThePictureTakesItsPlaceBeforeTheDrawing)
+{
+    write("in.svg", svg("<path d='M0 0 L100 3'/>"));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir_.path().c_str(), IN_MOVED_TO), 0);
+    Outcome run = host({"square", file("in.svg").string(), "-o", file("out.svg").string(), "--compare",
+                        file("compare.svg").string(), "--root", file("root").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> moved;
+    alignas(inotify_event) char buffer[1 << 16];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+    {
+        for (ssize_t at = 0; at < n;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0)
+            {
+                moved.emplace_back(event->name);
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(moved, (std::vector<std::string>{"compare.svg", "out.svg"}));
 }
 
 TEST_F(Program, WhatHappensIsPrintedInItsOrderAndTheAngleSaysWhatItIs)

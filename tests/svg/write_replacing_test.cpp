@@ -2,6 +2,7 @@
 
 #include "platform/host/replace_file.h"
 
+#include "tests/support/processes.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,92 @@ TEST(ReplacesGroup, TheOldFilesGroupIsKeptWhereTheUserMaySetIt)
     EXPECT_EQ(info.st_gid, group);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
+
+// A link in a sticky, world-writable folder is followed as the kernel follows it where it protects
+// symbolic links: only when it is the user's or the folder owner's. Another user's could send the
+// save to any file the user may write.
+struct SharedFolderLinkCase
+{
+    const char* name;
+    mode_t folderMode;
+    // Who owns the folder and the link: the user running the save, or another.
+    bool folderIsAnotherUsers;
+    bool linkIsAnotherUsers;
+    // The link is reached through one of the user's own first.
+    bool throughAnotherLink;
+    bool followed;
+};
+
+std::ostream& operator<<(std::ostream& out, const SharedFolderLinkCase& c)
+{
+    return out << c.name;
+}
+
+class SharedFolderLinks : public ::testing::TestWithParam<SharedFolderLinkCase>
+{
+protected:
+    testsupport::TempDir dir_;
+};
+
+TEST_P(SharedFolderLinks, AreFollowedOnlyAsTheKernelWould)
+{
+    const SharedFolderLinkCase& c = GetParam();
+    const fs::path shared = dir_.path() / "shared";
+    const fs::path real = dir_.path() / "real";
+    fs::create_directory(shared);
+    fs::create_directory(real);
+    testsupport::writeFileBytes(real / "drawing.svg", "old");
+    fs::create_symlink(real / "drawing.svg", shared / "planted.svg");
+    ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+    if ((c.linkIsAnotherUsers && ::lchown((shared / "planted.svg").c_str(), testsupport::kOtherUser,
+                                          testsupport::kOtherGroup) != 0) ||
+        (c.folderIsAnotherUsers &&
+         ::chown(shared.c_str(), testsupport::kOtherUser, testsupport::kOtherGroup) != 0))
+    {
+        GTEST_SKIP() << "this process cannot give a link or a folder to another user";
+    }
+    ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+    fs::path out = shared / "planted.svg";
+    if (c.throughAnotherLink)
+    {
+        fs::create_symlink(out, dir_.path() / "mine.svg");
+        out = dir_.path() / "mine.svg";
+    }
+    std::string error;
+    std::string checked;
+    EXPECT_EQ(standin::svg::canReplace(out, checked), c.followed) << checked;
+    EXPECT_EQ(writeFileReplacing(out, "new", error), c.followed) << error;
+    EXPECT_EQ(readFileBytes(real / "drawing.svg"), c.followed ? "new" : "old");
+    if (!c.followed)
+    {
+        const std::string expected =
+            out.string() + ": the symbolic link " + (shared / "planted.svg").string() +
+            " belongs to another user in a sticky, world-writable folder; not followed";
+        EXPECT_EQ(error, expected);
+        EXPECT_EQ(checked, expected);
+    }
+    for (const fs::path& folder : {dir_.path(), shared, real})
+    {
+        for (const std::string& name : namesIn(folder))
+        {
+            EXPECT_NE(name[0], '.') << "a temporary file left: " << folder / name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saving, SharedFolderLinks,
+    ::testing::Values(SharedFolderLinkCase{"AnotherUsersInAStickyWorldWritableFolderIsRefused", 01777, false,
+                                           true, false, false},
+                      SharedFolderLinkCase{"AnotherUsersFurtherAlongAChainIsRefused", 01777, false, true,
+                                           true, false},
+                      SharedFolderLinkCase{"TheUsersOwnIsFollowed", 01777, true, false, false, true},
+                      SharedFolderLinkCase{"TheFolderOwnersIsFollowed", 01777, true, true, false, true},
+                      SharedFolderLinkCase{"AnotherUsersInAFolderThatIsNotStickyIsFollowed", 0777, false,
+                                           true, false, true},
+                      SharedFolderLinkCase{"AnotherUsersInAStickyFolderOnlyItsOwnerWritesIsFollowed", 01775,
+                                           false, true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A stop signal that arrives when the temporary file holds the whole drawing, just before it takes
 // the output's place: the process ends by that signal, the temporary file is gone and the output

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -45,7 +46,12 @@ bool sameFile(const fs::path& a, const fs::path& b)
     auto resolved = [](const fs::path& p)
     {
         std::error_code ec;
-        const fs::path target = standin::followLinks(fs::absolute(p, ec));
+        const fs::path absolute = fs::absolute(p, ec);
+        fs::path target = standin::followLinks(absolute);
+        if (target.empty())
+        {
+            target = absolute;
+        }
         const fs::path canonical = fs::weakly_canonical(target, ec);
         return ec ? target : canonical;
     };
@@ -359,19 +365,77 @@ std::unique_ptr<standin::svg::Drawing> openDrawing(const fs::path& input, std::s
     return standin::svg::Drawing::fromText(text, "standard input", error);
 }
 
-// Writes `text` to the destination (standard output for "-"); the transcript's line on success.
-bool writeDestination(const fs::path& destination, const std::string& text, const std::string& what,
-                      std::string& error, std::string& step)
+// One of the files the program writes: the drawing or the compare picture.
+struct Destination
 {
-    if (destination == kStandardStream)
+    fs::path path;
+    std::string text;
+    // "the drawing" or "the compare picture".
+    std::string what;
+    bool written = false;
+};
+
+// The transcript's line for a destination once the writing is over.
+std::string writtenOrNot(const Destination& d)
+{
+    if (d.path == kStandardStream)
     {
-        std::cout.write(text.data(), static_cast<std::streamsize>(text.size())).flush();
-        error = "cannot write " + what + " to standard output";
-        step = "wrote " + what + " to standard output";
-        return static_cast<bool>(std::cout);
+        return (d.written ? "wrote " : "did not write ") + d.what + " to standard output";
     }
-    step = "wrote " + what + " " + destination.string();
-    return standin::svg::writeFileReplacing(destination, text, error);
+    if (d.what == "the drawing")
+    {
+        return d.written ? "saved " + d.path.string()
+                         : "did not save " + d.path.string() + "; it is left as it was";
+    }
+    return d.written ? "wrote " + d.what + " " + d.path.string()
+                     : "did not write " + d.what + " " + d.path.string() + "; it is left as it was";
+}
+
+// Writes every destination to its new file, then the one that goes to standard output, and only
+// when all of them are complete puts the files in their places: a failure before replaces none. The
+// first destination (the drawing) is replaced last, so nothing else that fails can follow it.
+bool writeDestinations(std::vector<Destination>& destinations, std::string& error, std::string& notice)
+{
+    std::vector<std::optional<standin::svg::PendingSave>> pending(destinations.size());
+    for (size_t i = 0; i < destinations.size(); ++i)
+    {
+        if (destinations[i].path != kStandardStream &&
+            !pending[i].emplace(destinations[i].path, destinations[i].text).written())
+        {
+            error = pending[i]->error();
+            return false;
+        }
+    }
+    for (Destination& d : destinations)
+    {
+        if (d.path == kStandardStream)
+        {
+            std::cout.write(d.text.data(), static_cast<std::streamsize>(d.text.size())).flush();
+            if (!std::cout)
+            {
+                error = "cannot write " + d.what + " to standard output";
+                return false;
+            }
+            d.written = true;
+        }
+    }
+    for (size_t i = destinations.size(); i-- > 0;)
+    {
+        if (pending[i])
+        {
+            if (!pending[i]->putInPlace())
+            {
+                error = pending[i]->error();
+                return false;
+            }
+            destinations[i].written = true;
+            if (!pending[i]->notice().empty())
+            {
+                notice = pending[i]->notice();
+            }
+        }
+    }
+    return true;
 }
 
 // Shapes the drawing holds but does not draw by themselves: none of them was placed.
@@ -420,6 +484,9 @@ int main(int argc, char** argv)
     useLargePagesForTheHeap();
     const Options options = parse(argc, argv);
     standin::removeUnfinishedSavesOnStopSignals();
+    // A file size limit (ulimit -f) then fails a write as a full disk does, which the save reports,
+    // instead of ending the program midway.
+    ::signal(SIGXFSZ, SIG_IGN);
 
     const bool fromStandardInput = options.input == kStandardStream;
     const std::string inputName = fromStandardInput ? "standard input" : options.input.string();
@@ -469,43 +536,43 @@ int main(int argc, char** argv)
     {
         fail(error);
     }
+    std::vector<Destination> destinations(1);
+    destinations[0].path = options.output;
+    destinations[0].what = "the drawing";
+    bool written = true;
     if (options.output == kStandardStream)
     {
-        std::string step;
-        if (!writeDestination(options.output, drawing->text(), "the drawing", error, step))
-        {
-            fail(error);
-        }
-        session.note(step);
+        destinations[0].text = drawing->text();
     }
     else
     {
-        std::string notice;
-        if (!drawing->save(options.output, error, notice))
-        {
-            fail(error);
-        }
-        if (!notice.empty())
-        {
-            std::cerr << "kestrin-host: " << notice << "\n";
-        }
-        session.note("saved " + options.output.string());
+        written = drawing->textToSave(options.output, destinations[0].text, error);
     }
     if (options.compare)
     {
-        std::string step;
-        if (!writeDestination(*options.compare, standin::svg::comparePicture(*drawing), "the compare picture",
-                              error, step))
-        {
-            fail(error);
-        }
-        session.note(step);
+        destinations.push_back(
+            {*options.compare, standin::svg::comparePicture(*drawing), "the compare picture", false});
+    }
+    std::string notice;
+    written = written && writeDestinations(destinations, error, notice);
+    for (const Destination& d : destinations)
+    {
+        session.note(writtenOrNot(d));
     }
     // The document goes with the host: what is printed about it is taken before the host quits.
     const std::string summary = session.summary(document);
     const std::string json = options.dump ? standin::svg::documentJson(*drawing) : std::string();
     session.quit();
 
+    if (!notice.empty())
+    {
+        std::cerr << "kestrin-host: " << notice << "\n";
+    }
+    // Whatever was or was not written, the user is told it.
     report << session.transcript() << summary << leftAsTheyAre(*drawing) << json;
+    if (!written)
+    {
+        fail(error);
+    }
     return 0;
 }

@@ -116,9 +116,9 @@ std::string Drawing::text()
     return xmlText(doc_.get(), hadDeclaration_);
 }
 
-bool Drawing::save(const std::filesystem::path& file, std::string& error, std::string& notice)
+bool Drawing::textToSave(const std::filesystem::path& file, std::string& content, std::string& error)
 {
-    const std::string content = text();
+    content = text();
     // A reader with libxml2's limits on (this one too) refuses longer attributes.
     constexpr size_t kLongestAttribute = 10'000'000;
     if (const auto [node, attribute] = edits_.longerThan(kLongestAttribute); node != nullptr)
@@ -132,7 +132,13 @@ bool Drawing::save(const std::filesystem::path& file, std::string& error, std::s
         error = file.string() + ": the drawing could not be written";
         return false;
     }
-    return writeFileReplacing(file, content, error, notice);
+    return true;
+}
+
+bool Drawing::save(const std::filesystem::path& file, std::string& error, std::string& notice)
+{
+    std::string content;
+    return textToSave(file, content, error) && writeFileReplacing(file, content, error, notice);
 }
 
 bool Drawing::save(const std::filesystem::path& file, std::string& error)

@@ -65,6 +65,8 @@ public:
     // writeFileReplacing); `notice` gets a line for the user when there is something to tell.
     bool save(const std::filesystem::path& file, std::string& error, std::string& notice);
     bool save(const std::filesystem::path& file, std::string& error);
+    // The text save would write to `file`; false with the reason save would refuse it.
+    bool textToSave(const std::filesystem::path& file, std::string& content, std::string& error);
 
 private:
     Drawing() = default;

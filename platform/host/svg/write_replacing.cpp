@@ -15,7 +15,14 @@ namespace fs = std::filesystem;
 // The file the save would replace once links are followed, or empty with the reason it cannot.
 fs::path replaceable(const fs::path& file, struct stat& old, bool& replacing, std::string& error)
 {
-    const fs::path target = followLinks(file);
+    fs::path untrusted;
+    const fs::path target = followLinks(file, untrusted);
+    if (!untrusted.empty())
+    {
+        error = file.string() + ": the symbolic link " + untrusted.string() +
+                " belongs to another user in a sticky, world-writable folder; not followed";
+        return {};
+    }
     if (target.empty())
     {
         error = file.string() + ": a loop of symbolic links";
@@ -59,36 +66,59 @@ bool canReplace(const fs::path& file, std::string& error)
     return !replaceable(file, old, replacing, error).empty();
 }
 
-bool writeFileReplacing(const fs::path& file, const std::string& text, std::string& error,
-                        std::string& notice)
+PendingSave::PendingSave(const fs::path& file, const std::string& text) : file_(file)
 {
-    notice.clear();
     struct stat old
     {
     };
     bool replacing = false;
-    const fs::path target = replaceable(file, old, replacing, error);
+    const fs::path target = replaceable(file, old, replacing, error_);
     if (target.empty())
     {
-        return false;
+        return;
     }
-    switch (replaceFile(target, text))
+    links_ = replacing && S_ISREG(old.st_mode) ? old.st_nlink : 0;
+    replace_.emplace(target, text);
+    switch (replace_->written())
     {
     case ReplaceOutcome::done:
         break;
     case ReplaceOutcome::noNewFile:
-        error = file.string() + ": cannot write in its folder";
-        return false;
+        error_ = file.string() + ": cannot write in its folder";
+        break;
     case ReplaceOutcome::notReplaced:
-        error = file.string() + ": cannot be written";
+        error_ = file.string() + ": cannot be written";
+        break;
+    }
+}
+
+bool PendingSave::putInPlace()
+{
+    if (!written())
+    {
         return false;
     }
-    if (replacing && S_ISREG(old.st_mode) && old.st_nlink > 1)
+    if (!replace_->putInPlace())
     {
-        notice = file.string() + ": saved as a new file; " + std::to_string(old.st_nlink - 1) +
-                 " other hard link(s) to the old file keep the old drawing";
+        error_ = file_.string() + ": cannot be written";
+        return false;
+    }
+    if (links_ > 1)
+    {
+        notice_ = file_.string() + ": saved as a new file; " + std::to_string(links_ - 1) +
+                  " other hard link(s) to the old file keep the old drawing";
     }
     return true;
+}
+
+bool writeFileReplacing(const fs::path& file, const std::string& text, std::string& error,
+                        std::string& notice)
+{
+    PendingSave save(file, text);
+    const bool saved = save.putInPlace();
+    error = save.error();
+    notice = save.notice();
+    return saved;
 }
 
 bool writeFileReplacing(const fs::path& file, const std::string& text, std::string& error)

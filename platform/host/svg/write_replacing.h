@@ -8,7 +8,10 @@
 // every name with a part of a drawing): the other names keep the old drawing, and the caller is told.
 #pragma once
 
+#include "platform/host/replace_file.h"
+
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace standin::svg
@@ -20,8 +23,34 @@ bool writeFileReplacing(const std::filesystem::path& file, const std::string& te
                         std::string& notice);
 bool writeFileReplacing(const std::filesystem::path& file, const std::string& text, std::string& error);
 
+// A save written to its new file beside the target and not yet in the target's place (see
+// PendingReplace): a program saving several files writes each before it replaces any.
+class PendingSave
+{
+public:
+    // Writes `text` for `file`; written() is false with the reason in error() when it cannot be.
+    PendingSave(const std::filesystem::path& file, const std::string& text);
+
+    bool written() const { return replace_.has_value() && error_.empty(); }
+    // Puts the new file in the target's place; false with the reason in error(), the target as it
+    // was.
+    bool putInPlace();
+    const std::string& error() const { return error_; }
+    // A line for the user once in place, as writeFileReplacing gives it (empty otherwise).
+    const std::string& notice() const { return notice_; }
+
+private:
+    std::filesystem::path file_;
+    std::optional<PendingReplace> replace_;
+    std::string error_;
+    std::string notice_;
+    // The old file's hard links (0: there was none).
+    unsigned long links_ = 0;
+};
+
 // False with the reason writeFileReplacing would give when `file` cannot be replaced now: its links
-// go round in a loop, a folder stands in its place, its folder is missing or not writable, or it is
-// a file the user made read-only. Lets a program check every destination before it writes any.
+// go round in a loop or pass one another user planted in a shared folder, a folder stands in its place, its
+// folder is missing or not writable, or it is a file the user made read-only. Lets a program check every
+// destination before it writes any.
 bool canReplace(const std::filesystem::path& file, std::string& error);
 } // namespace standin::svg
