@@ -815,6 +815,34 @@ TEST_F(SvgDrawing, ASaveMeasuresAgainstWhatItLastWroteAndHoldsTheGeometryReadOnc
     EXPECT_FALSE(Drawing::geometryChanged(drawing.placed()[0]));
 }
 
+// Art tagged alike holds what a save wrote of its tags once between them, and a later change to one
+// art's tags is still measured against what was written.
+TEST_F(SvgDrawing, ArtTaggedAlikeHoldsWhatWasWrittenOnce)
+{
+    Drawing& drawing = open(svg("<path d=\"M0 0h1zh1zh1zh1z\"/>"));
+    ASSERT_EQ(arts().size(), 4u);
+    for (HostArt& art : arts())
+    {
+        art.tags["turn"] = {"string", "0.5"};
+        art.dictionary["turn"] = "0.5";
+    }
+    const std::string saved = drawing.text();
+    const Drawing::Placed& first = drawing.placed()[0];
+    ASSERT_NE(first.tagsBefore, nullptr);
+    ASSERT_NE(first.dictionaryBefore, nullptr);
+    for (const Drawing::Placed& p : drawing.placed())
+    {
+        EXPECT_EQ(p.tagsBefore.get(), first.tagsBefore.get());
+        EXPECT_EQ(p.dictionaryBefore.get(), first.dictionaryBefore.get());
+    }
+    EXPECT_EQ(drawing.text(), saved);
+
+    arts()[2].tags["turn"].value = "0.25";
+    const std::string again = drawing.text();
+    EXPECT_NE(again, saved);
+    EXPECT_NE(again.find("0.25"), std::string::npos) << again;
+}
+
 // ---- every byte outside the changed attributes is kept ------------------------------------------
 
 // The text in another encoding (the tests' texts are UTF-8).

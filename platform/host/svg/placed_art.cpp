@@ -24,6 +24,11 @@ bool sameSegments(const std::vector<DocSegment>& a, const std::vector<DocSegment
     }
     return true;
 }
+
+template <typename Map> bool same(const std::shared_ptr<const Map>& before, const Map& now)
+{
+    return before != nullptr ? *before == now : now.empty();
+}
 } // namespace
 
 const std::vector<DocSegment>& lastWritten(const PlacedArt& placed)
@@ -39,7 +44,8 @@ bool geometryChanged(const PlacedArt& placed)
 
 bool tagsChanged(const PlacedArt& placed)
 {
-    return placed.art->tags != placed.tagsBefore || placed.art->dictionary != placed.dictionaryBefore;
+    return !same(placed.tagsBefore, placed.art->tags) ||
+           !same(placed.dictionaryBefore, placed.art->dictionary);
 }
 
 bool treated(const PlacedArt& placed)

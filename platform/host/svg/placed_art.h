@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,37 @@ struct PlacedArt
     std::vector<standin_api::DocSegment> before;
     bool written = false;
     bool closedBefore = false;
-    std::map<std::string, ArtTag> tagsBefore;
-    std::map<std::string, std::string> dictionaryBefore;
+    // Null where there were none. A command tags every path it treats alike, so art whose tags are
+    // alike shares one copy (see TagsTaken) rather than hold its own.
+    std::shared_ptr<const std::map<std::string, ArtTag>> tagsBefore;
+    std::shared_ptr<const std::map<std::string, std::string>> dictionaryBefore;
+};
+
+// Copies of art's tags or dictionary as read or written, one kept for each run of art alike.
+template <typename Map> class TagsTaken
+{
+public:
+    std::shared_ptr<const Map> of(const Map& now)
+    {
+        if (now.empty())
+        {
+            return nullptr;
+        }
+        if (last_ == nullptr || *last_ != now)
+        {
+            last_ = std::make_shared<const Map>(now);
+        }
+        return last_;
+    }
+
+private:
+    std::shared_ptr<const Map> last_;
+};
+
+struct TagCopies
+{
+    TagsTaken<std::map<std::string, ArtTag>> tags;
+    TagsTaken<std::map<std::string, std::string>> dictionaries;
 };
 
 // The segments a change is measured against: as last written, or as read.

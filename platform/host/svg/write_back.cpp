@@ -43,12 +43,13 @@ public:
     {
         if (!sameAsLast(byShape))
         {
-            std::vector<ArtEntry> entries(byShape.size());
+            static const ArtEntry none;
+            std::vector<ArtEntryOf> entries(byShape.size(), ArtEntryOf{&none.tags, &none.dictionary});
             for (size_t k = 0; k < byShape.size(); ++k)
             {
                 if (const PlacedArt* p = byShape[k]; p != nullptr)
                 {
-                    entries[k] = ArtEntry{p->art->tags, p->art->dictionary};
+                    entries[k] = ArtEntryOf{&p->art->tags, &p->art->dictionary};
                 }
             }
             text_ = artDataText(entries);
@@ -195,7 +196,7 @@ void writeArtData(xmlNode* node, const ShapeArt& art, ArtDataText& artDataText, 
 }
 
 // What was written is what the next save measures against.
-void markWritten(const ShapeArt& art)
+void markWritten(const ShapeArt& art, TagCopies& copies)
 {
     for (PlacedArt* p : art.bySubpath)
     {
@@ -207,8 +208,8 @@ void markWritten(const ShapeArt& art)
         }
         if (p != nullptr && art.retagged)
         {
-            p->tagsBefore = p->art->tags;
-            p->dictionaryBefore = p->art->dictionary;
+            p->tagsBefore = copies.tags.of(p->art->tags);
+            p->dictionaryBefore = copies.dictionaries.of(p->art->dictionary);
         }
     }
 }
@@ -219,6 +220,7 @@ void writeBack(std::vector<Shape>& shapes, std::vector<PlacedArt>& placed, Sourc
     const ArtByShape groups = groupByShape(shapes.size(), placed);
     ShapeArt art;
     ArtDataText artDataText;
+    TagCopies copies;
     for (size_t i = 0; i < shapes.size(); ++i)
     {
         Shape& shape = shapes[i];
@@ -231,7 +233,7 @@ void writeBack(std::vector<Shape>& shapes, std::vector<PlacedArt>& placed, Sourc
         {
             writeArtData(shape.node, art, artDataText, edits);
         }
-        markWritten(art);
+        markWritten(art, copies);
     }
 }
 } // namespace standin::svg
