@@ -789,14 +789,13 @@ TEST_F(SvgDrawing, ASaveMeasuresAgainstWhatItLastWroteAndHoldsTheGeometryReadOnc
     }
     Drawing& drawing = open(svg("<path d=\"" + data + "\"/>"));
     ASSERT_EQ(arts().size(), 100u);
+    // The shape holds what was read; its placed art none until a save rewrites it.
     size_t held = 0;
-    size_t anchors = 0;
     for (const Drawing::Placed& p : drawing.placed())
     {
         held += p.original.capacity() + p.before.capacity();
-        anchors += p.art->segments.size();
     }
-    EXPECT_EQ(held, anchors);
+    EXPECT_EQ(held, 0u);
 
     auto secondAnchorOfTheFirstSubpath = [](const std::string& text)
     {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/host/documents.h"
+#include "platform/host/svg/shape.h"
 
 #include <cstddef>
 #include <map>
@@ -15,12 +16,16 @@ namespace standin::svg
 struct PlacedArt
 {
     HostArt* art = nullptr;
-    size_t shape = 0;   // index into the drawing's shapes
-    size_t subpath = 0; // index into the shape's subpaths
-    // As read from the file, and as last written (what a change is measured against). Until a save
-    // writes the art, what was last written is what was read: `before` stays empty rather than copy it.
+    const Shape* from = nullptr; // the shape it was placed from, which the drawing holds while open
+    size_t shape = 0;            // index into the drawing's shapes
+    size_t subpath = 0;          // index into the shape's subpaths
+    // As read from the file, and as last written (what a change is measured against). What was read
+    // is the shape's subpath mapped to the document until a save rewrites that subpath: only then is
+    // it kept here (`originalKept`). Until a save writes the art, what was last written is what was
+    // read: `before` stays empty rather than copy it.
     std::vector<standin_api::DocSegment> original;
     std::vector<standin_api::DocSegment> before;
+    bool originalKept = false;
     bool written = false;
     bool closedBefore = false;
     // Null where there were none. A command tags every path it treats alike, so art whose tags are
@@ -56,8 +61,10 @@ struct TagCopies
     TagsTaken<std::map<std::string, std::string>> dictionaries;
 };
 
-// The segments a change is measured against: as last written, or as read.
-const std::vector<standin_api::DocSegment>& lastWritten(const PlacedArt& placed);
+// The art's segments as read from the file.
+std::vector<standin_api::DocSegment> asRead(const PlacedArt& placed);
+// Keeps what was read before a save rewrites the shape's subpath it was placed from.
+void keepOriginal(PlacedArt& placed);
 // True when the art's geometry differs from what was last read or written.
 bool geometryChanged(const PlacedArt& placed);
 // True when the art's tags or dictionary entries differ from what was last read or written.

@@ -78,17 +78,19 @@ void placeShape(Document& document, const Shape& shape, size_t index, const std:
         {
             segments.push_back(mapped(shape.toDocument, segment));
         }
-        HostArt& art = document.addPath(segments, s.closed, selected);
+        HostArt& art = document.addPath(std::move(segments), s.closed, selected);
         if (k < data.size())
         {
             art.tags = data[k].tags;
             art.dictionary = data[k].dictionary;
         }
         placed.push_back(PlacedArt{&art,
+                                   &shape,
                                    index,
                                    k,
-                                   std::move(segments),
                                    {},
+                                   {},
+                                   false,
                                    false,
                                    s.closed,
                                    copies.tags.of(art.tags),

@@ -168,8 +168,17 @@ void takeChangedGeometry(Shape& shape, const ShapeArt& art)
     }
 }
 
-void writeGeometry(Shape& shape, const ShapeArt& art, SourceEdits& edits)
+void writeGeometry(Shape& shape, const ShapeArt& art, const ArtByShape& groups, size_t index,
+                   SourceEdits& edits)
 {
+    // What was read of a subpath about to be rewritten is kept by each art placed from it.
+    for (size_t n = groups.first[index]; n < groups.first[index + 1]; ++n)
+    {
+        if (art.changed[groups.order[n]->subpath])
+        {
+            keepOriginal(*groups.order[n]);
+        }
+    }
     takeChangedGeometry(shape, art);
     const std::string element = elementName(shape.node);
     if (element != "path")
@@ -227,7 +236,7 @@ void writeBack(std::vector<Shape>& shapes, std::vector<PlacedArt>& placed, Sourc
         collect(groups, i, shape.subpaths.size(), art);
         if (art.moved)
         {
-            writeGeometry(shape, art, edits);
+            writeGeometry(shape, art, groups, i, edits);
         }
         if (art.retagged)
         {
