@@ -842,6 +842,32 @@ TEST_F(SvgDrawing, ArtTaggedAlikeHoldsWhatWasWrittenOnce)
     EXPECT_NE(again.find("0.25"), std::string::npos) << again;
 }
 
+// Where the text is kept, a save's new attributes are written into the text only, not also into the
+// parsed tree, which is written only where the text cannot be kept.
+TEST_F(SvgDrawing, TheTreeTakesASavesAttributesOnlyWhenItIsWritten)
+{
+    Drawing& kept = open(svg("<rect id=\"r\" x=\"1\" width=\"10\" height=\"5\"/>"));
+    ASSERT_EQ(arts().size(), 1u) << dump();
+    arts()[0].segments[1].p = arts()[0].segments[1].in = arts()[0].segments[1].out = {11, 1};
+    EXPECT_NE(kept.text().find("<path id=\"r\" d=\""), std::string::npos);
+    const xmlNode* node = kept.shapes()[0].node;
+    EXPECT_NE(xmlHasProp(node, reinterpret_cast<const xmlChar*>("width")), nullptr);
+    EXPECT_EQ(xmlHasProp(node, reinterpret_cast<const xmlChar*>("d")), nullptr);
+
+    // A redundant escape sequence does not convert back: the tree is written, with the save's edits.
+    Drawing& written = open(
+        std::string(
+            "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"") +
+        "><!-- \x1B(B\x1B(Bx --><rect id=\"r\" x=\"1\" width=\"10\" height=\"5\"/></svg>\n");
+    ASSERT_EQ(arts().size(), 1u) << dump();
+    arts()[0].segments[1].p = arts()[0].segments[1].in = arts()[0].segments[1].out = {11, 1};
+    EXPECT_EQ(
+        written.text(),
+        std::string(
+            "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"") +
+            "><!-- x --><path id=\"r\" d=\"M 1 0 L 11 1 V 5 H 1 Z\"/></svg>\n");
+}
+
 // ---- every byte outside the changed attributes is kept ------------------------------------------
 
 // The text in another encoding (the tests' texts are UTF-8).

@@ -114,6 +114,7 @@ std::string Drawing::text()
         return std::move(*kept);
     }
     // Only where the text cannot be kept byte for byte: the whole tree as libxml2 writes it.
+    edits_.applyToTree();
     return xmlText(doc_.get(), hadDeclaration_);
 }
 
