@@ -790,12 +790,10 @@ TEST_F(SvgDrawing, ASaveMeasuresAgainstWhatItLastWroteAndHoldsTheGeometryReadOnc
     Drawing& drawing = open(svg("<path d=\"" + data + "\"/>"));
     ASSERT_EQ(arts().size(), 100u);
     // The shape holds what was read; its placed art none until a save rewrites it.
-    size_t held = 0;
     for (const Drawing::Placed& p : drawing.placed())
     {
-        held += p.original.capacity() + p.before.capacity();
+        EXPECT_EQ(p.rewritten, nullptr);
     }
-    EXPECT_EQ(held, 0u);
 
     auto secondAnchorOfTheFirstSubpath = [](const std::string& text)
     {

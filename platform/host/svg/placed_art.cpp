@@ -36,9 +36,9 @@ template <typename Map> bool same(const std::shared_ptr<const Map>& before, cons
 
 std::vector<DocSegment> asRead(const PlacedArt& placed)
 {
-    if (placed.originalKept)
+    if (placed.rewritten != nullptr)
     {
-        return placed.original;
+        return placed.rewritten->original;
     }
     const Shape& shape = *placed.from;
     const std::vector<DocSegment>& own = shape.subpaths[placed.subpath].segments;
@@ -53,10 +53,11 @@ std::vector<DocSegment> asRead(const PlacedArt& placed)
 
 void keepOriginal(PlacedArt& placed)
 {
-    if (!placed.originalKept)
+    if (placed.rewritten == nullptr)
     {
-        placed.original = asRead(placed);
-        placed.originalKept = true;
+        std::vector<DocSegment> original = asRead(placed);
+        placed.rewritten = std::make_unique<PlacedArt::Rewritten>();
+        placed.rewritten->original = std::move(original);
     }
 }
 
@@ -66,13 +67,9 @@ bool geometryChanged(const PlacedArt& placed)
     {
         return true;
     }
-    if (placed.written)
+    if (const PlacedArt::Rewritten* r = placed.rewritten.get(); r != nullptr)
     {
-        return !sameSegments(placed.art->segments, placed.before);
-    }
-    if (placed.originalKept)
-    {
-        return !sameSegments(placed.art->segments, placed.original);
+        return !sameSegments(placed.art->segments, r->written ? r->before : r->original);
     }
     // Against the shape's subpath mapped as it was when placed, without a copy.
     const Shape& shape = *placed.from;

@@ -19,14 +19,17 @@ struct PlacedArt
     const Shape* from = nullptr; // the shape it was placed from, which the drawing holds while open
     size_t shape = 0;            // index into the drawing's shapes
     size_t subpath = 0;          // index into the shape's subpaths
-    // As read from the file, and as last written (what a change is measured against). What was read
-    // is the shape's subpath mapped to the document until a save rewrites that subpath: only then is
-    // it kept here (`originalKept`). Until a save writes the art, what was last written is what was
-    // read: `before` stays empty rather than copy it.
-    std::vector<standin_api::DocSegment> original;
-    std::vector<standin_api::DocSegment> before;
-    bool originalKept = false;
-    bool written = false;
+    // Once a save rewrites the shape's subpath the art was placed from, what was read is kept here,
+    // and once a save writes the art, what it wrote (what a change is measured against). Until then
+    // what was read is the shape's subpath mapped to the document and what was last written is what
+    // was read: art a save never rewrites holds neither, not even the empty lists.
+    struct Rewritten
+    {
+        std::vector<standin_api::DocSegment> original;
+        std::vector<standin_api::DocSegment> before;
+        bool written = false;
+    };
+    std::unique_ptr<Rewritten> rewritten;
     bool closedBefore = false;
     // Null where there were none. A command tags every path it treats alike, so art whose tags are
     // alike shares one copy (see TagsTaken) rather than hold its own.

@@ -84,16 +84,7 @@ void placeShape(Document& document, const Shape& shape, size_t index, const std:
             art.tags = data[k].tags;
             art.dictionary = data[k].dictionary;
         }
-        placed.push_back(PlacedArt{&art,
-                                   &shape,
-                                   index,
-                                   k,
-                                   {},
-                                   {},
-                                   false,
-                                   false,
-                                   s.closed,
-                                   copies.tags.of(art.tags),
+        placed.push_back(PlacedArt{&art, &shape, index, k, nullptr, s.closed, copies.tags.of(art.tags),
                                    copies.dictionaries.of(art.dictionary)});
     }
 }

@@ -211,8 +211,9 @@ void markWritten(const ShapeArt& art, TagCopies& copies)
     {
         if (p != nullptr && art.changed[p->subpath])
         {
-            p->before.assign(p->art->segments.begin(), p->art->segments.end());
-            p->written = true;
+            keepOriginal(*p);
+            p->rewritten->before.assign(p->art->segments.begin(), p->art->segments.end());
+            p->rewritten->written = true;
             p->closedBefore = p->art->closed;
         }
         if (p != nullptr && art.retagged)
