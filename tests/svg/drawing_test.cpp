@@ -789,14 +789,11 @@ TEST_F(SvgDrawing, ASaveMeasuresAgainstWhatItLastWroteAndHoldsTheGeometryReadOnc
     }
     Drawing& drawing = open(svg("<path d=\"" + data + "\"/>"));
     ASSERT_EQ(arts().size(), 100u);
-    size_t held = 0;
-    size_t anchors = 0;
+    // The shape holds what was read; its placed art none until a save rewrites it.
     for (const Drawing::Placed& p : drawing.placed())
     {
-        held += p.original.capacity() + p.before.capacity();
-        anchors += p.art->segments.size();
+        EXPECT_EQ(p.rewritten, nullptr);
     }
-    EXPECT_EQ(held, anchors);
 
     auto secondAnchorOfTheFirstSubpath = [](const std::string& text)
     {
@@ -813,6 +810,60 @@ TEST_F(SvgDrawing, ASaveMeasuresAgainstWhatItLastWroteAndHoldsTheGeometryReadOnc
     first.segments[1] = asRead;
     EXPECT_EQ(secondAnchorOfTheFirstSubpath(drawing.text()).y, 0);
     EXPECT_FALSE(Drawing::geometryChanged(drawing.placed()[0]));
+}
+
+// Art tagged alike holds what a save wrote of its tags once between them, and a later change to one
+// art's tags is still measured against what was written.
+TEST_F(SvgDrawing, ArtTaggedAlikeHoldsWhatWasWrittenOnce)
+{
+    Drawing& drawing = open(svg("<path d=\"M0 0h1zh1zh1zh1z\"/>"));
+    ASSERT_EQ(arts().size(), 4u);
+    for (HostArt& art : arts())
+    {
+        art.tags["turn"] = {"string", "0.5"};
+        art.dictionary["turn"] = "0.5";
+    }
+    const std::string saved = drawing.text();
+    const Drawing::Placed& first = drawing.placed()[0];
+    ASSERT_NE(first.tagsBefore, nullptr);
+    ASSERT_NE(first.dictionaryBefore, nullptr);
+    for (const Drawing::Placed& p : drawing.placed())
+    {
+        EXPECT_EQ(p.tagsBefore.get(), first.tagsBefore.get());
+        EXPECT_EQ(p.dictionaryBefore.get(), first.dictionaryBefore.get());
+    }
+    EXPECT_EQ(drawing.text(), saved);
+
+    arts()[2].tags["turn"].value = "0.25";
+    const std::string again = drawing.text();
+    EXPECT_NE(again, saved);
+    EXPECT_NE(again.find("0.25"), std::string::npos) << again;
+}
+
+// Where the text is kept, a save's new attributes are written into the text only, not also into the
+// parsed tree, which is written only where the text cannot be kept.
+TEST_F(SvgDrawing, TheTreeTakesASavesAttributesOnlyWhenItIsWritten)
+{
+    Drawing& kept = open(svg("<rect id=\"r\" x=\"1\" width=\"10\" height=\"5\"/>"));
+    ASSERT_EQ(arts().size(), 1u) << dump();
+    arts()[0].segments[1].p = arts()[0].segments[1].in = arts()[0].segments[1].out = {11, 1};
+    EXPECT_NE(kept.text().find("<path id=\"r\" d=\""), std::string::npos);
+    const xmlNode* node = kept.shapes()[0].node;
+    EXPECT_NE(xmlHasProp(node, reinterpret_cast<const xmlChar*>("width")), nullptr);
+    EXPECT_EQ(xmlHasProp(node, reinterpret_cast<const xmlChar*>("d")), nullptr);
+
+    // A redundant escape sequence does not convert back: the tree is written, with the save's edits.
+    Drawing& written = open(
+        std::string(
+            "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"") +
+        "><!-- \x1B(B\x1B(Bx --><rect id=\"r\" x=\"1\" width=\"10\" height=\"5\"/></svg>\n");
+    ASSERT_EQ(arts().size(), 1u) << dump();
+    arts()[0].segments[1].p = arts()[0].segments[1].in = arts()[0].segments[1].out = {11, 1};
+    EXPECT_EQ(
+        written.text(),
+        std::string(
+            "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"") +
+            "><!-- x --><path id=\"r\" d=\"M 1 0 L 11 1 V 5 H 1 Z\"/></svg>\n");
 }
 
 // ---- every byte outside the changed attributes is kept ------------------------------------------

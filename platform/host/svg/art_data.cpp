@@ -10,23 +10,33 @@ namespace
 {
 using nlohmann::json;
 
-json entryJson(const ArtEntry& entry)
+json entryJson(const ArtEntryOf& entry)
 {
     json out = json::object();
-    if (!entry.tags.empty())
+    if (!entry.tags->empty())
     {
         json tags = json::object();
-        for (const auto& [name, tag] : entry.tags)
+        for (const auto& [name, tag] : *entry.tags)
         {
             tags[name] = {{"type", tag.type}, {"value", tag.value}};
         }
         out["tags"] = tags;
     }
-    if (!entry.dictionary.empty())
+    if (!entry.dictionary->empty())
     {
-        out["dictionary"] = entry.dictionary;
+        out["dictionary"] = *entry.dictionary;
     }
     return out;
+}
+
+bool emptyEntry(const ArtEntryOf& e)
+{
+    return e.tags->empty() && e.dictionary->empty();
+}
+
+bool sameEntry(const ArtEntryOf& a, const ArtEntryOf& b)
+{
+    return *a.tags == *b.tags && *a.dictionary == *b.dictionary;
 }
 
 // A plug-in may hand the host any bytes as a value: what is not UTF-8 is written as U+FFFD.
@@ -107,12 +117,23 @@ bool readIndexed(const json& in, size_t subpaths, std::vector<ArtEntry>& out)
 
 std::string artDataText(const std::vector<ArtEntry>& subpaths)
 {
-    if (std::all_of(subpaths.begin(), subpaths.end(), [](const ArtEntry& e) { return e.empty(); }))
+    std::vector<ArtEntryOf> of;
+    of.reserve(subpaths.size());
+    for (const ArtEntry& e : subpaths)
+    {
+        of.push_back(ArtEntryOf{&e.tags, &e.dictionary});
+    }
+    return artDataText(of);
+}
+
+std::string artDataText(const std::vector<ArtEntryOf>& subpaths)
+{
+    if (std::all_of(subpaths.begin(), subpaths.end(), emptyEntry))
     {
         return {};
     }
     if (std::all_of(subpaths.begin(), subpaths.end(),
-                    [&](const ArtEntry& e) { return e == subpaths.front(); }))
+                    [&](const ArtEntryOf& e) { return sameEntry(e, subpaths.front()); }))
     {
         return dumped(entryJson(subpaths.front()));
     }
@@ -120,7 +141,7 @@ std::string artDataText(const std::vector<ArtEntry>& subpaths)
     std::map<std::string, size_t> index;
     json entries = json::array();
     json indices = json::array();
-    for (const ArtEntry& e : subpaths)
+    for (const ArtEntryOf& e : subpaths)
     {
         json entry = entryJson(e);
         const auto [it, added] = index.emplace(dumped(entry), entries.size());

@@ -28,8 +28,16 @@ struct ArtEntry
     bool operator==(const ArtEntry&) const = default;
 };
 
+// One subpath's tags and dictionary entries where they are kept, not copied.
+struct ArtEntryOf
+{
+    const std::map<std::string, ArtTag>* tags = nullptr;
+    const std::map<std::string, std::string>* dictionary = nullptr;
+};
+
 // The attribute's text for one entry per subpath; empty when no subpath carries anything.
 std::string artDataText(const std::vector<ArtEntry>& subpaths);
+std::string artDataText(const std::vector<ArtEntryOf>& subpaths);
 
 // One entry per subpath read from the attribute's text; false when the text is in none of the forms
 // or names more subpaths than the element has.

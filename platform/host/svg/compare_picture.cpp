@@ -189,12 +189,13 @@ struct Layers
 void addTreated(const Drawing::Placed& p, const std::string& element, const View& view, Layers& layers)
 {
     const std::vector<DocSegment>& now = p.art->segments;
+    const std::vector<DocSegment> original = asRead(p);
     ++layers.treatedPaths;
     layers.treatedAnchors += now.size();
-    layers.before += pathElement(p.original, p.closedBefore, view);
+    layers.before += pathElement(original, p.closedBefore, view);
     layers.after += pathElement(now, p.art->closed, view);
     // The plug-in keeps a path's anchors; where their number changed, no anchor is paired.
-    const bool paired = p.original.size() == now.size();
+    const bool paired = original.size() == now.size();
     for (size_t i = 0; i < now.size(); ++i)
     {
         const DocPoint at = view(now[i].p);
@@ -203,10 +204,10 @@ void addTreated(const Drawing::Placed& p, const std::string& element, const View
         {
             continue;
         }
-        const double distance = std::hypot(now[i].p.x - p.original[i].p.x, now[i].p.y - p.original[i].p.y);
+        const double distance = std::hypot(now[i].p.x - original[i].p.x, now[i].p.y - original[i].p.y);
         if (distance < kLeastMove)
         {
-            layers.reshaped += handlesChanged(now[i], p.original[i]) ? 1 : 0;
+            layers.reshaped += handlesChanged(now[i], original[i]) ? 1 : 0;
             continue;
         }
         ++layers.moved;
@@ -215,7 +216,7 @@ void addTreated(const Drawing::Placed& p, const std::string& element, const View
             layers.largest = distance;
             layers.largestWhere = element;
         }
-        const DocPoint was = view(p.original[i].p);
+        const DocPoint was = view(original[i].p);
         layers.moves += "    <g><title>" + escaped(element) + ", anchor " + std::to_string(i + 1) +
                         ": moved " + points(distance) + " pt</title><line x1=\"" + number(was.x) +
                         "\" y1=\"" + number(was.y) + "\" x2=\"" + number(at.x) + "\" y2=\"" + number(at.y) +
@@ -290,7 +291,7 @@ std::string comparePicture(const Drawing& drawing)
     Box box;
     for (const Drawing::Placed& p : drawing.placed())
     {
-        box.add(p.original);
+        box.add(asRead(p));
         box.add(p.art->segments);
     }
     const View view(box);

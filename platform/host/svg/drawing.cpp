@@ -87,10 +87,11 @@ bool Drawing::placeInto(Document& document, const std::vector<std::string>& ids,
         placeable += static_cast<size_t>(std::count(subpaths.begin(), subpaths.end(), true));
     }
     placed_.reserve(placed_.size() + placeable);
+    TagCopies copies;
     for (size_t i = 0; i < shapes_.size(); ++i)
     {
         const bool selected = wanted.empty() || hasIdWithin(shapes_[i].node, wanted);
-        placeShape(document, shapes_[i], i, placeable_[i], selected, placed_);
+        placeShape(document, shapes_[i], i, placeable_[i], selected, copies, placed_);
     }
     return true;
 }
@@ -113,6 +114,7 @@ std::string Drawing::text()
         return std::move(*kept);
     }
     // Only where the text cannot be kept byte for byte: the whole tree as libxml2 writes it.
+    edits_.applyToTree();
     return xmlText(doc_.get(), hadDeclaration_);
 }
 

@@ -58,7 +58,7 @@ bool hasIdWithin(const xmlNode* node, const std::set<std::string>& ids)
 }
 
 void placeShape(Document& document, const Shape& shape, size_t index, const std::vector<bool>& placeable,
-                bool selected, std::vector<PlacedArt>& placed)
+                bool selected, TagCopies& copies, std::vector<PlacedArt>& placed)
 {
     std::vector<ArtEntry> data;
     if (hasAttribute(shape.node, kArtDataAttribute))
@@ -78,14 +78,14 @@ void placeShape(Document& document, const Shape& shape, size_t index, const std:
         {
             segments.push_back(mapped(shape.toDocument, segment));
         }
-        HostArt& art = document.addPath(segments, s.closed, selected);
+        HostArt& art = document.addPath(std::move(segments), s.closed, selected);
         if (k < data.size())
         {
             art.tags = data[k].tags;
             art.dictionary = data[k].dictionary;
         }
-        placed.push_back(
-            PlacedArt{&art, index, k, std::move(segments), {}, false, s.closed, art.tags, art.dictionary});
+        placed.push_back(PlacedArt{&art, &shape, index, k, nullptr, s.closed, copies.tags.of(art.tags),
+                                   copies.dictionaries.of(art.dictionary)});
     }
 }
 } // namespace standin::svg

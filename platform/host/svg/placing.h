@@ -24,5 +24,5 @@ bool hasIdWithin(const xmlNode* node, const std::set<std::string>& ids);
 // Adds the subpaths of shape `index` that are `placeable` to the document, with the tags and
 // dictionary entries of its art data, and appends each art to `placed`.
 void placeShape(Document& document, const Shape& shape, size_t index, const std::vector<bool>& placeable,
-                bool selected, std::vector<PlacedArt>& placed);
+                bool selected, TagCopies& copies, std::vector<PlacedArt>& placed);
 } // namespace standin::svg

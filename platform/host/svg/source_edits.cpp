@@ -532,7 +532,7 @@ SourceEdits::Edit& SourceEdits::editOf(xmlNode* node)
     return it->second;
 }
 
-void SourceEdits::remember(xmlNode* node, const std::string& name, std::optional<std::string> value)
+size_t SourceEdits::remember(xmlNode* node, const std::string& name, std::optional<std::string> value)
 {
     auto& attributes = editOf(node).attributes;
     auto it =
@@ -540,26 +540,60 @@ void SourceEdits::remember(xmlNode* node, const std::string& name, std::optional
     if (it == attributes.end())
     {
         attributes.emplace_back(name, std::move(value));
+        return attributes.size() - 1;
     }
-    else
+    it->second = std::move(value);
+    return static_cast<size_t>(it - attributes.begin());
+}
+
+bool SourceEdits::has(xmlNode* node, const std::string& name) const
+{
+    if (const auto found = edits_.find(node); found != edits_.end())
     {
-        it->second = std::move(value);
+        const auto& attributes = found->second.attributes;
+        const auto it = std::find_if(attributes.begin(), attributes.end(),
+                                     [&](const auto& a) { return a.first == name; });
+        if (it != attributes.end())
+        {
+            return it->second.has_value();
+        }
     }
+    return xmlHasNsProp(node, xml(name), nullptr) != nullptr;
 }
 
 void SourceEdits::setAttribute(xmlNode* node, const std::string& name, const std::string& value)
 {
-    xmlSetNsProp(node, nullptr, xml(name), xml(value));
-    remember(node, name, value);
+    const size_t at = remember(node, name, value);
+    treeEdits_.push_back(TreeEdit{node, static_cast<uint32_t>(at), true});
 }
 
 void SourceEdits::removeAttribute(xmlNode* node, const std::string& name)
 {
-    if (xmlAttr* a = xmlHasNsProp(node, xml(name), nullptr))
+    if (has(node, name))
     {
-        xmlRemoveProp(a);
-        remember(node, name, std::nullopt);
+        const size_t at = remember(node, name, std::nullopt);
+        treeEdits_.push_back(TreeEdit{node, static_cast<uint32_t>(at), false});
     }
+}
+
+void SourceEdits::applyToTree()
+{
+    // Each attribute's edits in the order they were made, so that the tree's attributes come in the
+    // order they would have had the tree been changed at once; a value set and then changed again
+    // ends as its last value.
+    for (const TreeEdit& e : treeEdits_)
+    {
+        const auto& [name, value] = edits_.at(e.node).attributes[e.attribute];
+        if (e.set)
+        {
+            xmlSetNsProp(e.node, nullptr, xml(name), xml(value ? *value : std::string()));
+        }
+        else if (xmlAttr* a = xmlHasNsProp(e.node, xml(name), nullptr))
+        {
+            xmlRemoveProp(a);
+        }
+    }
+    treeEdits_.clear();
 }
 
 void SourceEdits::rename(xmlNode* node, const std::string& name)

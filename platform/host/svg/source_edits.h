@@ -1,11 +1,12 @@
 // The changes a save makes to a drawing's elements (new geometry, a shape becoming a path, its art
-// data), made to the parsed tree and also kept as a list, so that the saved file can be the text
-// the drawing was read from with only those attributes and names changed: its line endings, byte
-// order mark, encoding, quotes, empty elements, DOCTYPE and comments as they were.
+// data), kept as a list, so that the saved file can be the text the drawing was read from with only
+// those attributes and names changed: its line endings, byte order mark, encoding, quotes, empty
+// elements, DOCTYPE and comments as they were; made to the parsed tree too when that is written.
 #pragma once
 
 #include <libxml/tree.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,10 +18,14 @@ namespace standin::svg
 class SourceEdits
 {
 public:
-    // Each changes the tree at once and is remembered for the text.
+    // Each is remembered for the text. A rename changes the tree at once; attributes change in the
+    // tree only by applyToTree, as the tree is written only where the text cannot be kept, and a
+    // drawing of many elements would otherwise hold each new value twice.
     void setAttribute(xmlNode* node, const std::string& name, const std::string& value);
     void removeAttribute(xmlNode* node, const std::string& name);
     void rename(xmlNode* node, const std::string& name);
+    // Makes the attribute edits not yet made in the tree, in the order they were made.
+    void applyToTree();
 
     bool empty() const { return edits_.empty(); }
 
@@ -41,9 +46,20 @@ private:
         // In the order first set; no value: removed.
         std::vector<std::pair<std::string, std::optional<std::string>>> attributes;
     };
+    // An attribute edit still to be made in the tree: which of the node's attributes, set or removed.
+    struct TreeEdit
+    {
+        xmlNode* node;
+        uint32_t attribute;
+        bool set;
+    };
     Edit& editOf(xmlNode* node);
-    void remember(xmlNode* node, const std::string& name, std::optional<std::string> value);
+    // The index of the attribute in the node's edit.
+    size_t remember(xmlNode* node, const std::string& name, std::optional<std::string> value);
+    // Whether the node has the attribute, as edited.
+    bool has(xmlNode* node, const std::string& name) const;
 
     std::map<const xmlNode*, Edit> edits_;
+    std::vector<TreeEdit> treeEdits_;
 };
 } // namespace standin::svg

@@ -43,12 +43,13 @@ public:
     {
         if (!sameAsLast(byShape))
         {
-            std::vector<ArtEntry> entries(byShape.size());
+            static const ArtEntry none;
+            std::vector<ArtEntryOf> entries(byShape.size(), ArtEntryOf{&none.tags, &none.dictionary});
             for (size_t k = 0; k < byShape.size(); ++k)
             {
                 if (const PlacedArt* p = byShape[k]; p != nullptr)
                 {
-                    entries[k] = ArtEntry{p->art->tags, p->art->dictionary};
+                    entries[k] = ArtEntryOf{&p->art->tags, &p->art->dictionary};
                 }
             }
             text_ = artDataText(entries);
@@ -167,8 +168,17 @@ void takeChangedGeometry(Shape& shape, const ShapeArt& art)
     }
 }
 
-void writeGeometry(Shape& shape, const ShapeArt& art, SourceEdits& edits)
+void writeGeometry(Shape& shape, const ShapeArt& art, const ArtByShape& groups, size_t index,
+                   SourceEdits& edits)
 {
+    // What was read of a subpath about to be rewritten is kept by each art placed from it.
+    for (size_t n = groups.first[index]; n < groups.first[index + 1]; ++n)
+    {
+        if (art.changed[groups.order[n]->subpath])
+        {
+            keepOriginal(*groups.order[n]);
+        }
+    }
     takeChangedGeometry(shape, art);
     const std::string element = elementName(shape.node);
     if (element != "path")
@@ -195,20 +205,21 @@ void writeArtData(xmlNode* node, const ShapeArt& art, ArtDataText& artDataText, 
 }
 
 // What was written is what the next save measures against.
-void markWritten(const ShapeArt& art)
+void markWritten(const ShapeArt& art, TagCopies& copies)
 {
     for (PlacedArt* p : art.bySubpath)
     {
         if (p != nullptr && art.changed[p->subpath])
         {
-            p->before.assign(p->art->segments.begin(), p->art->segments.end());
-            p->written = true;
+            keepOriginal(*p);
+            p->rewritten->before.assign(p->art->segments.begin(), p->art->segments.end());
+            p->rewritten->written = true;
             p->closedBefore = p->art->closed;
         }
         if (p != nullptr && art.retagged)
         {
-            p->tagsBefore = p->art->tags;
-            p->dictionaryBefore = p->art->dictionary;
+            p->tagsBefore = copies.tags.of(p->art->tags);
+            p->dictionaryBefore = copies.dictionaries.of(p->art->dictionary);
         }
     }
 }
@@ -219,19 +230,20 @@ void writeBack(std::vector<Shape>& shapes, std::vector<PlacedArt>& placed, Sourc
     const ArtByShape groups = groupByShape(shapes.size(), placed);
     ShapeArt art;
     ArtDataText artDataText;
+    TagCopies copies;
     for (size_t i = 0; i < shapes.size(); ++i)
     {
         Shape& shape = shapes[i];
         collect(groups, i, shape.subpaths.size(), art);
         if (art.moved)
         {
-            writeGeometry(shape, art, edits);
+            writeGeometry(shape, art, groups, i, edits);
         }
         if (art.retagged)
         {
             writeArtData(shape.node, art, artDataText, edits);
         }
-        markWritten(art);
+        markWritten(art, copies);
     }
 }
 } // namespace standin::svg
