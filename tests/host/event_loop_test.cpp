@@ -20,8 +20,9 @@ protected:
 TEST_F(EventLoopTest, OfferedThroughTheBasicSuite)
 {
     const void* offered = nullptr;
-    ASSERT_EQ(host().basicSuite()->AcquireSuite(standin_api::kLoopSuite, standin_api::kLoopSuiteVersion, &offered),
-              kSPNoError)
+    ASSERT_EQ(
+        host().basicSuite()->AcquireSuite(standin_api::kLoopSuite, standin_api::kLoopSuiteVersion, &offered),
+        kSPNoError)
         << host().dump();
     auto* suite = static_cast<standin_api::LoopSuite*>(const_cast<void*>(offered));
     ASSERT_NE(suite, nullptr);
