@@ -5,8 +5,8 @@
 #include "platform/core/menus.h"
 #include "platform/host/dialogs.h"
 #include "productSettings.h"
-#include "tests/base/update_fixture.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/update_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/base/update_fixture.h"
+#include "tests/support/update_fixture.h"
 
 #include "platform/host/dialogs.h"
 #include "tests/support/closed_port.h"

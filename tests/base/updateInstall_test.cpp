@@ -1,7 +1,7 @@
 // The update's download and install against the local HTTPS server, with archives made by libzip
 // at test time. Each case is judged by what lies in the host's folders and the Trash afterwards,
 // what the user was shown and which addresses went to the browser.
-#include "tests/base/update_fixture.h"
+#include "tests/support/update_fixture.h"
 
 #include "platform/core/host_link.h"
 #include "platform/host/dialogs.h"

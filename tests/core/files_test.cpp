@@ -96,22 +96,22 @@ TEST_F(FilesTest, TrashKeepsEveryItemUnderAFreshName)
 {
     for (const char* text : {"first", "second", "third"})
     {
-        writeAll(place() / "Kestrin.aip", text);
-        ASSERT_TRUE(hdi::core::moveToTrash((place() / "Kestrin.aip").string())) << host().dump();
-        EXPECT_FALSE(fs::exists(place() / "Kestrin.aip"));
+        writeAll(place() / "Example.aip", text);
+        ASSERT_TRUE(hdi::core::moveToTrash((place() / "Example.aip").string())) << host().dump();
+        EXPECT_FALSE(fs::exists(place() / "Example.aip"));
     }
     EXPECT_EQ(names(folders().trash()),
-              (std::vector<std::string>{"Kestrin 2.aip", "Kestrin 3.aip", "Kestrin.aip"}));
-    EXPECT_EQ(testsupport::readFileBytes(folders().trash() / "Kestrin.aip"), "first");
-    EXPECT_EQ(testsupport::readFileBytes(folders().trash() / "Kestrin 3.aip"), "third");
+              (std::vector<std::string>{"Example 2.aip", "Example 3.aip", "Example.aip"}));
+    EXPECT_EQ(testsupport::readFileBytes(folders().trash() / "Example.aip"), "first");
+    EXPECT_EQ(testsupport::readFileBytes(folders().trash() / "Example 3.aip"), "third");
 }
 
 TEST_F(FilesTest, TrashTakesAFolderWithItsContentsAndATrailingSeparator)
 {
-    fs::create_directories(place() / "Kestrin-16-20Mac" / "inner");
-    writeAll(place() / "Kestrin-16-20Mac" / "inner" / "f", "x");
-    ASSERT_TRUE(hdi::core::moveToTrash((place() / "Kestrin-16-20Mac").string() + "/"));
-    EXPECT_EQ(testsupport::readFileBytes(folders().trash() / "Kestrin-16-20Mac" / "inner" / "f"), "x");
+    fs::create_directories(place() / "Example-16-20Mac" / "inner");
+    writeAll(place() / "Example-16-20Mac" / "inner" / "f", "x");
+    ASSERT_TRUE(hdi::core::moveToTrash((place() / "Example-16-20Mac").string() + "/"));
+    EXPECT_EQ(testsupport::readFileBytes(folders().trash() / "Example-16-20Mac" / "inner" / "f"), "x");
 }
 
 TEST_F(FilesTest, TrashRefusesWhatItCannotMove)
@@ -128,12 +128,12 @@ TEST_F(FilesTest, TrashRefusesWhatItCannotMove)
 
 TEST_F(FilesTest, MoveIntoFolderKeepsTheName)
 {
-    fs::create_directories(place() / "Kestrin.aip" / "Contents");
+    fs::create_directories(place() / "Example.aip" / "Contents");
     fs::create_directories(root() / "to");
     ASSERT_TRUE(
-        hdi::core::moveIntoFolder((place() / "Kestrin.aip").string(), (root() / "to").string() + "/"));
-    EXPECT_TRUE(fs::is_directory(root() / "to" / "Kestrin.aip" / "Contents"));
-    EXPECT_FALSE(fs::exists(place() / "Kestrin.aip"));
+        hdi::core::moveIntoFolder((place() / "Example.aip").string(), (root() / "to").string() + "/"));
+    EXPECT_TRUE(fs::is_directory(root() / "to" / "Example.aip" / "Contents"));
+    EXPECT_FALSE(fs::exists(place() / "Example.aip"));
 }
 
 struct CollisionCase
@@ -158,8 +158,8 @@ TEST_P(MoveIntoFolderCollision, NeverReplacesAnItemOfTheSameName)
 {
     const fs::path to = root() / "to";
     fs::create_directories(to);
-    const fs::path source = place() / "Kestrin.aip";
-    const fs::path existing = to / "Kestrin.aip";
+    const fs::path source = place() / "Example.aip";
+    const fs::path existing = to / "Example.aip";
     if (GetParam().sourceIsFolder)
     {
         fs::create_directories(source / "new");

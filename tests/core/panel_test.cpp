@@ -1,9 +1,9 @@
-#include "pictureIds.h"
 #include "platform/core/panel.h"
 #include "platform/core/popup_menu.h"
 #include "platform/core/widget_group.h"
 
 #include "tests/support/host_fixture.h"
+#include "tests/support/test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +28,11 @@ using hdi::core::WidgetGroup;
 
 namespace
 {
-// The plug-in's own panel icons: the light and dark sets, each without a rollover.
+// A plug-in's own panel icons: the light and dark sets, each without a rollover.
 ImageIDs pluginIcons()
 {
-    return ImageIDs(pictures::panelIconLight, 0, pictures::panelIconLightAlt, pictures::panelIconDark, 0,
-                    pictures::panelIconDarkAlt);
+    return ImageIDs(testsupport::testpictures::iconLight, 0, testsupport::testpictures::iconLightAlt,
+                    testsupport::testpictures::iconDark, 0, testsupport::testpictures::iconDarkAlt);
 }
 
 std::vector<ListEntry> fourEntries()
@@ -149,8 +149,8 @@ TEST_F(PanelTest, ImageIDsTakeTheDefaultsByPositionForZeros)
         {"allZero", ImageIDs(), {2501, 2502, 2503, 2501, 2502, 2503}},
         {"middleZero",
          pluginIcons(),
-         {pictures::panelIconLight, 2502, pictures::panelIconLightAlt, pictures::panelIconDark, 2502,
-          pictures::panelIconDarkAlt}},
+         {testsupport::testpictures::iconLight, 2502, testsupport::testpictures::iconLightAlt,
+          testsupport::testpictures::iconDark, 2502, testsupport::testpictures::iconDarkAlt}},
         {"noZero", ImageIDs(1, 2, 3, 4, 5, 6), {1, 2, 3, 4, 5, 6}},
         {"lastTwoOfEachUnused",
          ImageIDs(std::array<int32_t, 5>{0, 7, 0, 8, 9}, std::array<int32_t, 5>{10, 0, 0, 11, 12}),

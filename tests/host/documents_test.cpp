@@ -1,6 +1,6 @@
 #include "platform/host/documents.h"
 
-#include "tests/support/host_fixture.h"
+#include "tests/support/host_only_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ DocSegment corner(double x, double y)
     return DocSegment{{x, y}, {x, y}, {x, y}, true};
 }
 
-class DocumentsTest : public testsupport::HostFixture
+class DocumentsTest : public testsupport::HostOnlyFixture
 {
 protected:
     standin_api::DocumentSuite& suite()

@@ -1,5 +1,4 @@
-#include "platform/core/host_link.h"
-#include "tests/support/host_fixture.h"
+#include "tests/support/host_only_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,7 @@ using namespace std::chrono_literals;
 
 namespace
 {
-class EventLoopTest : public testsupport::HostFixture
+class EventLoopTest : public testsupport::HostOnlyFixture
 {
 protected:
     standin::EventLoop& loop() { return host().loop(); }
@@ -20,15 +19,20 @@ protected:
 
 TEST_F(EventLoopTest, OfferedThroughTheBasicSuite)
 {
-    auto* suite = hdi::core::hostlink::suite<standin_api::LoopSuite>(standin_api::kLoopSuite,
-                                                                     standin_api::kLoopSuiteVersion);
-    ASSERT_NE(suite, nullptr) << host().dump();
+    const void* offered = nullptr;
+    ASSERT_EQ(
+        host().basicSuite()->AcquireSuite(standin_api::kLoopSuite, standin_api::kLoopSuiteVersion, &offered),
+        kSPNoError)
+        << host().dump();
+    auto* suite = static_cast<standin_api::LoopSuite*>(const_cast<void*>(offered));
+    ASSERT_NE(suite, nullptr);
     EXPECT_TRUE(suite->isMainThread());
     bool ran = false;
     suite->post([&] { ran = true; });
     EXPECT_FALSE(ran) << "posted work must wait for the loop";
     EXPECT_TRUE(loop().runOnce());
     EXPECT_TRUE(ran);
+    host().basicSuite()->ReleaseSuite(standin_api::kLoopSuite, standin_api::kLoopSuiteVersion);
 }
 
 TEST_F(EventLoopTest, WorkFromManyThreadsRunsOnTheMainThreadOneAtATimeInOrderPerThread)

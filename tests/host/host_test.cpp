@@ -1,6 +1,6 @@
 #include "platform/host/host.h"
 
-#include "tests/support/host_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,23 +17,23 @@ TEST(HostPrefsStore, WhatOneRunStoresIsThereAtTheNext)
     testsupport::TempDir root;
     {
         standin::Host first(root.path());
-        first.putIntegerPref("QzPlugin-20", "launchedThisVersion", 2);
+        first.putIntegerPref("Example", "runs", 2);
         first.putRealPref("odd\tprefix\\", "name\nwith breaks", 0.1);
-        first.putRealPref("Qz", "big", std::numeric_limits<double>::max());
+        first.putRealPref("Example", "big", std::numeric_limits<double>::max());
     }
     standin::Host second(root.path());
     int32_t marker = 0;
     double real = 0.0;
     double big = 0.0;
-    EXPECT_TRUE(second.getIntegerPref("QzPlugin-20", "launchedThisVersion", marker));
+    EXPECT_TRUE(second.getIntegerPref("Example", "runs", marker));
     EXPECT_TRUE(second.getRealPref("odd\tprefix\\", "name\nwith breaks", real));
-    EXPECT_TRUE(second.getRealPref("Qz", "big", big));
+    EXPECT_TRUE(second.getRealPref("Example", "big", big));
     EXPECT_EQ(marker, 2) << second.dump();
     EXPECT_EQ(real, 0.1);
     EXPECT_EQ(big, std::numeric_limits<double>::max());
-    second.failPrefReads("QzPlugin-20", "launchedThisVersion");
+    second.failPrefReads("Example", "runs");
     marker = 5;
-    EXPECT_FALSE(second.getIntegerPref("QzPlugin-20", "launchedThisVersion", marker));
+    EXPECT_FALSE(second.getIntegerPref("Example", "runs", marker));
     EXPECT_EQ(marker, 5);
 }
 
@@ -71,7 +71,7 @@ TEST(HostPrefsStore, ASaveThatFailsHalfWayKeepsWhatWasStored)
     std::string stored;
     {
         standin::Host host(root.path());
-        ASSERT_TRUE(host.putIntegerPref("QzPlugin-20", "launchedThisVersion", 2));
+        ASSERT_TRUE(host.putIntegerPref("Example", "runs", 2));
         stored = testsupport::readFileBytes(store);
         bool saved = true;
         {
@@ -87,7 +87,7 @@ TEST(HostPrefsStore, ASaveThatFailsHalfWayKeepsWhatWasStored)
     }
     standin::Host next(root.path());
     int32_t marker = 0;
-    EXPECT_TRUE(next.getIntegerPref("QzPlugin-20", "launchedThisVersion", marker));
+    EXPECT_TRUE(next.getIntegerPref("Example", "runs", marker));
     EXPECT_EQ(marker, 2) << next.dump();
 }
 
@@ -115,10 +115,10 @@ TEST(HostPrefsStore, ARealReadAsAnIntegerFitsOrFails)
     {
         SCOPED_TRACE(c.stored);
         testsupport::TempDir root;
-        std::ofstream(root.path() / "host-preferences") << "r\tQz\tvalue\t" << c.stored << "\n";
+        std::ofstream(root.path() / "host-preferences") << "r\tExample\tvalue\t" << c.stored << "\n";
         standin::Host host(root.path());
         int32_t out = 7;
-        const bool ok = host.getIntegerPref("Qz", "value", out);
+        const bool ok = host.getIntegerPref("Example", "value", out);
         EXPECT_EQ(ok, c.read.has_value()) << host.dump();
         EXPECT_EQ(out, c.read.value_or(7));
     }

@@ -1,4 +1,4 @@
-#include "tests/support/host_fixture.h"
+#include "tests/support/host_only_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,12 +44,12 @@ SPErr recordEvent(const char* caller, const char* selector, void* message)
     return kSPNoError;
 }
 
-class HostPanelsTest : public testsupport::HostFixture
+class HostPanelsTest : public testsupport::HostOnlyFixture
 {
 protected:
     void SetUp() override
     {
-        HostFixture::SetUp();
+        HostOnlyFixture::SetUp();
         const void* offered = nullptr;
         ASSERT_EQ(host().acquire(standin_api::kUISuite, standin_api::kUISuiteVersion, &offered), kSPNoError);
         ui = static_cast<standin_api::UISuite*>(const_cast<void*>(offered));
@@ -71,7 +71,7 @@ protected:
     {
         gRecorder = nullptr;
         host().release(standin_api::kUISuite, standin_api::kUISuiteVersion);
-        HostFixture::TearDown();
+        HostOnlyFixture::TearDown();
     }
 
     standin_api::UISuite* ui = nullptr;
