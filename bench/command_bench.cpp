@@ -8,8 +8,8 @@
 #include "platform/core/host_link.h"
 #include "platform/host/documents.h"
 #include "platform/host/host.h"
-#include "squaring/dominantAxis.h"
-#include "squaring/squareCommand.h"
+#include "squaring/dominantAxisAngle.h"
+#include "squaring/squareSelectedPaths.h"
 #include "tests/support/command_floor.h"
 #include "tests/support/host_fixture.h"
 

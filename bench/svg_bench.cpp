@@ -4,7 +4,7 @@
 #include "platform/core/host_link.h"
 #include "platform/host/host.h"
 #include "platform/host/svg/drawing.h"
-#include "squaring/squareCommand.h"
+#include "squaring/squareSelectedPaths.h"
 #include "tests/support/host_fixture.h"
 
 #include <benchmark/benchmark.h>

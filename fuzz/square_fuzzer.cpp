@@ -7,8 +7,8 @@
 // estimate stays in its range.
 #include "fuzz/fuzz_support.h"
 #include "platform/host/documents.h"
-#include "squaring/dominantAxis.h"
-#include "squaring/squareCommand.h"
+#include "squaring/dominantAxisAngle.h"
+#include "squaring/squareSelectedPaths.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

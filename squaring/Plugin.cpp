@@ -4,10 +4,10 @@
 #include "platform/core/hooks.h"
 #include "platform/core/plugin.h"
 #include "productSettings.h"
-#include "squaring/dominantAxis.h"
+#include "squaring/dominantAxisAngle.h"
 #include "squaring/qzGlobals.h"
 #include "squaring/qzPrefs.h"
-#include "squaring/squareCommand.h"
+#include "squaring/squareSelectedPaths.h"
 
 #include <memory>
 

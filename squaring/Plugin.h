@@ -53,7 +53,7 @@ public:
     void onUpdateMenus();
     void onDocumentOpenedOrClosed();
 
-    // ---- the squaring command (see squaring/squareCommand.h and squaring/dominantAxis.h) --------
+    // ---- the squaring command (see squaring/squareSelectedPaths.h, squaring/dominantAxisAngle.h) --
     void squareSelectedPaths(SquareMode mode);
     std::vector<hdi::core::Art*> selectedPaths();
     hdi::core::ArtboardPoint selectionCenter(const std::vector<hdi::core::Art*>& arts);

@@ -244,7 +244,7 @@ bool moveIntoFolder(const std::string& path, const std::string& folder)
     return renameNoReplace(source, destination, error);
 }
 
-bool replaceFile(const std::string& path, const FileWriter& write, const ReplaceOptions& options)
+bool replaceAtPath(const std::string& path, const FileWriter& write, const ReplaceOptions& options)
 {
     const fs::path target(path);
     if (path.empty() || !target.has_filename())
@@ -276,9 +276,9 @@ bool replaceFile(const std::string& path, const FileWriter& write, const Replace
     return true;
 }
 
-bool replaceFile(const std::string& path, std::string_view bytes, const ReplaceOptions& options)
+bool replaceAtPath(const std::string& path, std::string_view bytes, const ReplaceOptions& options)
 {
-    return replaceFile(
+    return replaceAtPath(
         path, [bytes](int fd) { return writeAll(fd, bytes); }, options);
 }
 
@@ -342,7 +342,7 @@ bool writeAll(int fd, std::string_view bytes)
 
 bool writeNewFile(const std::string& path, const std::string& bytes)
 {
-    return replaceFile(path, std::string_view(bytes));
+    return replaceAtPath(path, std::string_view(bytes));
 }
 
 std::string makeFreshFolder(const std::string& folder, const std::string& prefix)

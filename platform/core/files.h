@@ -20,7 +20,7 @@ bool moveToTrash(const std::string& path);
 // folder is never replaced: the move then fails and changes nothing. False for an empty path.
 bool moveIntoFolder(const std::string& path, const std::string& folder);
 
-// How replaceFile makes the new file.
+// How replaceAtPath makes the new file.
 struct ReplaceOptions
 {
     // The new file's permission bits, less the umask.
@@ -35,15 +35,17 @@ struct ReplaceOptions
 // Fills the new file open at fd; false abandons it.
 using FileWriter = std::function<bool(int fd)>;
 
-// Puts a new file at path: made beside it under a fresh temporary name (temporaryOwner), exclusively
-// and without following links, filled by write, synced, renamed over path, and the folder synced.
-// Whatever stood at path (a link, a hard link, a FIFO) is replaced, never opened or written
-// through. False when any step fails or write gives false; the temporary is then gone and path is
-// as it was, as when write throws.
-bool replaceFile(const std::string& path, const FileWriter& write, const ReplaceOptions& options = {});
-bool replaceFile(const std::string& path, std::string_view bytes, const ReplaceOptions& options = {});
+// Puts a new file at path: made beside it under a fresh temporary name (temporaryOwner), filled by
+// write and renamed over path.
+// Links: never followed; whatever stood at path (a link, a hard link, a FIFO) is replaced, never
+// opened or written through (standin::replaceThroughLinks follows them).
+// Bits: options.mode less the umask, or the old file's with keepMode.
+// Syncing: the file, then the rename, when options.sync (the default).
+// Failure (a step fails, write gives false or throws): the temporary is gone and path is as it was.
+bool replaceAtPath(const std::string& path, const FileWriter& write, const ReplaceOptions& options = {});
+bool replaceAtPath(const std::string& path, std::string_view bytes, const ReplaceOptions& options = {});
 
-// The process whose replaceFile made the entry as its temporary for the file called name (an entry
+// The process whose replaceAtPath made the entry as its temporary for the file called name (an entry
 // named "<name>.tmp-<pid>-<n>"), or 0 for any other entry.
 pid_t temporaryOwner(std::string_view entry, std::string_view name);
 
@@ -54,7 +56,8 @@ std::string followLinks(std::string path);
 // Every byte to fd, through interrupted and partial writes; false on the first failed write.
 bool writeAll(int fd, std::string_view bytes);
 
-// replaceFile with the bytes and the options as they come: synced, mode 0666 less the umask.
+// replaceAtPath with the bytes and the options as they come: links replaced, not followed; mode
+// 0666 less the umask; synced; a failure leaves path as it was.
 bool writeNewFile(const std::string& path, const std::string& bytes);
 
 // A folder that did not exist before, made inside the folder under a fresh name (prefix, this

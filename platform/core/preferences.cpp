@@ -410,22 +410,23 @@ void removeLeftoverTemporaries(const std::string& path)
 }
 
 // The whole text goes to a new file beside the target, reaches the disk, and only then takes the
-// target's place, so a crash or a full disk never leaves a cut-off file behind. Whatever stands at
-// the path is replaced, never opened; a file there passes on its permissions.
-bool writeReplacing(const std::string& path, const std::string& text)
+// target's place, so a crash or a full disk never leaves a cut-off file behind. Links: whatever
+// stands at the path is replaced, never opened. Bits: a file there passes on its permissions.
+// Syncing: always. Failure: the path as it was.
+bool replaceKeepingMode(const std::string& path, const std::string& text)
 {
     removeLeftoverTemporaries(path);
     ReplaceOptions options;
     options.keepMode = true;
-    return replaceFile(path, std::string_view(text), options);
+    return replaceAtPath(path, std::string_view(text), options);
 }
 
-// As writeReplacing, but a link at the path is written through: the new file goes beside the
+// As replaceKeepingMode, but a link at the path is written through: the new file goes beside the
 // link's target and replaces that.
-bool writeThroughLinks(const std::string& path, const std::string& text)
+bool replaceThroughLinks(const std::string& path, const std::string& text)
 {
     const std::string target = followLinks(path);
-    return !target.empty() && writeReplacing(target, text);
+    return !target.empty() && replaceKeepingMode(target, text);
 }
 
 // The plug-in keeps its context with the host while the host still offers it the plug-ins suite;
@@ -556,7 +557,7 @@ bool Preferences::save(const std::string& path)
     if (doc_->unparsedText)
     {
         const std::string target = followLinks(path);
-        if (target.empty() || !writeReplacing(target + ".unreadable", *doc_->unparsedText))
+        if (target.empty() || !replaceKeepingMode(target + ".unreadable", *doc_->unparsedText))
         {
             return false;
         }
@@ -570,7 +571,7 @@ bool Preferences::save(const std::string& path)
     const int64_t saves = count->kind == PrefNode::Kind::real ? roundToInteger(count->real) : count->integer;
     count->kind = PrefNode::Kind::integer;
     count->integer = saves == std::numeric_limits<int64_t>::max() ? saves : saves + 1;
-    return writeThroughLinks(path, text());
+    return replaceThroughLinks(path, text());
 }
 
 bool Preferences::getString(const std::string& key, const std::string& defaultValue, StringPref& pref)

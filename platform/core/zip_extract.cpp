@@ -225,7 +225,7 @@ int writeFile(const ZipLibrary& lib, zip_t* za, const Entry& e, const fs::path& 
         result = copyEntry(lib, in.get(), e, fd, written, maxTotalBytes);
         return result == kZipExtracted;
     };
-    if (!replaceFile((folder / e.parts.back()).string(), copy, options) && result == kZipExtracted)
+    if (!replaceAtPath((folder / e.parts.back()).string(), copy, options) && result == kZipExtracted)
     {
         result = kZipCannotWrite;
     }

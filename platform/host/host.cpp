@@ -567,7 +567,7 @@ bool Host::savePrefs() const
         out << (value.isReal ? "r" : "i") << '\t' << escapeField(key.first) << '\t' << escapeField(key.second)
             << '\t' << std::string(number, result.ptr) << '\n';
     }
-    return replaceFile(prefsFile(), out.str()) == ReplaceOutcome::done;
+    return replaceThroughLinks(prefsFile(), out.str()) == ReplaceOutcome::done;
 }
 
 void Host::failPrefReads(const std::string& prefix, const std::string& name)

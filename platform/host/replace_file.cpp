@@ -414,7 +414,8 @@ bool PendingReplace::putInPlace()
     return true;
 }
 
-ReplaceOutcome replaceFile(const fs::path& file, std::string_view content, const ReplaceOptions& options)
+ReplaceOutcome replaceThroughLinks(const fs::path& file, std::string_view content,
+                                   const ReplaceOptions& options)
 {
     PendingReplace pending(file, content, options);
     if (pending.written() != ReplaceOutcome::done)

@@ -36,10 +36,15 @@ enum class ReplaceOutcome
     notReplaced,
 };
 
-// Writes `content` over `file`, through symbolic links at its end to the file they name (a missing
-// last target is made).
-ReplaceOutcome replaceFile(const std::filesystem::path& file, std::string_view content,
-                           const ReplaceOptions& options = {});
+// Writes `content` over `file`.
+// Links: followed at its end to the file they name (a missing last target is made); the file they
+// name is replaced (hdi::core::replaceAtPath replaces the link itself).
+// Bits: options.mode as given, not reduced by the umask; without it the old file's (see
+// ReplaceOptions).
+// Syncing: always, the new file and then the folder.
+// Failure: the old file stays and no temporary file is left (noNewFile or notReplaced).
+ReplaceOutcome replaceThroughLinks(const std::filesystem::path& file, std::string_view content,
+                                   const ReplaceOptions& options = {});
 
 // A replace in two steps, for a program that saves several files and replaces none unless every one
 // was written: the new file is written and reaches the disk beside the target, and only putInPlace

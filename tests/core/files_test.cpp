@@ -365,7 +365,7 @@ TEST_F(FilesTest, AReplacedFileTakesItsPlaceWholeOrNotAtAll)
         const auto write = [&](int fd)
         { return c.writes && hdi::core::writeAll(fd, std::string("new\0", 4)); };
 
-        EXPECT_EQ(hdi::core::replaceFile(path, write, c.options), c.writes);
+        EXPECT_EQ(hdi::core::replaceAtPath(path, write, c.options), c.writes);
 
         EXPECT_EQ(names(place()), c.names) << "no temporary file stays";
         if (c.mode != 0)
@@ -401,7 +401,7 @@ TEST_F(FilesTest, AWriterThatThrowsLeavesNoTemporaryAndNoDescriptor)
     const fs::path at = place() / "Preferences";
     writeAll(at, "old");
     const int before = testsupport::openDescriptors();
-    EXPECT_THROW(hdi::core::replaceFile(at.string(), [](int) -> bool { throw std::runtime_error("full"); }),
+    EXPECT_THROW(hdi::core::replaceAtPath(at.string(), [](int) -> bool { throw std::runtime_error("full"); }),
                  std::runtime_error);
     EXPECT_EQ(testsupport::openDescriptors(), before);
     EXPECT_EQ(names(place()), std::vector<std::string>{"Preferences"});
@@ -432,7 +432,7 @@ TEST_F(FilesTest, SetUserAndGroupIdPassOnOnlyWithTheOwnerAndGroup)
         ASSERT_EQ(::chmod(at.c_str(), 06755), 0);
         hdi::core::ReplaceOptions options;
         options.keepMode = true;
-        ASSERT_TRUE(hdi::core::replaceFile(at.string(), std::string_view("new"), options));
+        ASSERT_TRUE(hdi::core::replaceAtPath(at.string(), std::string_view("new"), options));
         struct stat info;
         ASSERT_EQ(::stat(at.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << (info.st_mode & 07777);

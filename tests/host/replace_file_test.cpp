@@ -86,7 +86,7 @@ TEST_P(ReplaceFile, LeavesTheOldFileOrTheNewOne)
     {
         options.finish = [](int) { return false; };
     }
-    EXPECT_EQ(standin::replaceFile(file, "new", options), c.outcome);
+    EXPECT_EQ(standin::replaceThroughLinks(file, "new", options), c.outcome);
     const fs::path holder = std::string(c.holder) == "long" ? folder / kLongestName : folder / c.holder;
     EXPECT_EQ(readFileBytes(holder), c.outcome == ReplaceOutcome::done ? "new" : "old");
     EXPECT_EQ(modeOf(holder), c.mode);
@@ -174,7 +174,7 @@ TEST(ReplaceFileLinks, ALoopOfLinksIsNotReplaced)
     testsupport::TempDir dir;
     fs::create_symlink("b", dir.path() / "a");
     fs::create_symlink("a", dir.path() / "b");
-    EXPECT_EQ(standin::replaceFile(dir.path() / "a", "new"), ReplaceOutcome::notReplaced);
+    EXPECT_EQ(standin::replaceThroughLinks(dir.path() / "a", "new"), ReplaceOutcome::notReplaced);
     EXPECT_TRUE(standin::followLinks(dir.path() / "a").empty());
     EXPECT_EQ(namesUnder(dir.path()), (std::vector<std::string>{"a", "b"}));
 }
@@ -217,7 +217,7 @@ TEST(ReplaceFileLeftovers, OnlyTemporariesOfGoneWritersAreRemoved)
             testsupport::writeFileBytes(dir.path() / c.name, "left");
         }
     }
-    ASSERT_EQ(standin::replaceFile(dir.path() / "out", "new"), ReplaceOutcome::done);
+    ASSERT_EQ(standin::replaceThroughLinks(dir.path() / "out", "new"), ReplaceOutcome::done);
     EXPECT_EQ(readFileBytes(dir.path() / "out"), "new");
     for (const auto& c : cases)
     {
@@ -256,7 +256,7 @@ TEST(ReplaceFileLeftovers, TemporariesWithACutNameAreRemovedToo)
         {
             testsupport::writeFileBytes(dir.path() / c.name, "left");
         }
-        ASSERT_EQ(standin::replaceFile(dir.path() / target, "new"), ReplaceOutcome::done);
+        ASSERT_EQ(standin::replaceThroughLinks(dir.path() / target, "new"), ReplaceOutcome::done);
         EXPECT_EQ(readFileBytes(dir.path() / target), "new");
         for (const auto& c : cases)
         {
@@ -313,7 +313,7 @@ TEST(ReplaceFileDescriptor, IsClosedOnExec)
         flags = ::fcntl(fd, F_GETFD);
         return true;
     };
-    ASSERT_EQ(standin::replaceFile(dir.path() / "out", "new", options), ReplaceOutcome::done);
+    ASSERT_EQ(standin::replaceThroughLinks(dir.path() / "out", "new", options), ReplaceOutcome::done);
     EXPECT_NE(flags & FD_CLOEXEC, 0) << flags;
 }
 
@@ -324,7 +324,7 @@ TEST(ReplaceFileDescriptor, AFinishThatThrowsLeavesNoTemporaryAndNoDescriptor)
     standin::ReplaceOptions options;
     options.finish = [](int) -> bool { throw std::runtime_error("finish failed"); };
     const int before = testsupport::openDescriptors();
-    EXPECT_THROW(standin::replaceFile(dir.path() / "out", "new", options), std::runtime_error);
+    EXPECT_THROW(standin::replaceThroughLinks(dir.path() / "out", "new", options), std::runtime_error);
     EXPECT_EQ(testsupport::openDescriptors(), before);
     EXPECT_EQ(namesUnder(dir.path()), std::vector<std::string>{"out"});
     EXPECT_EQ(readFileBytes(dir.path() / "out"), "old");
@@ -365,7 +365,7 @@ TEST_P(SpecialBits, StayOnlyWhereTheOwnerAndGroupAreKept)
     }
     ASSERT_EQ(::chmod(out.c_str(), 06755), 0);
     const auto outcome = testsupport::runAsOtherUser(
-        [&out] { return standin::replaceFile(out, "new") == ReplaceOutcome::done; });
+        [&out] { return standin::replaceThroughLinks(out, "new") == ReplaceOutcome::done; });
     if (outcome == testsupport::AsOtherUser::impossible)
     {
         GTEST_SKIP() << "this process cannot act as another user";

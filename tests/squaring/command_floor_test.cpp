@@ -4,8 +4,8 @@
 
 #include "platform/core/host_link.h"
 #include "platform/host/documents.h"
-#include "squaring/dominantAxis.h"
-#include "squaring/squareCommand.h"
+#include "squaring/dominantAxisAngle.h"
+#include "squaring/squareSelectedPaths.h"
 #include "tests/support/doc_builder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/host/svg/drawing.h"
 
 #include "platform/host/host.h"
-#include "squaring/squareCommand.h"
+#include "squaring/squareSelectedPaths.h"
 #include "tests/support/doc_builder.h"
 
 #include <gtest/gtest.h>
@@ -1718,13 +1718,13 @@ TEST_F(BadFiles, ACompressedDrawingIsNamedWithHowToUnpackIt)
 TEST_F(BadFiles, AFailedWriteLeavesNoFileBehind)
 {
     std::string error;
-    EXPECT_FALSE(standin::svg::writeFileReplacing(dir_.path() / "no-such-folder" / "out.svg", "x", error));
+    EXPECT_FALSE(standin::svg::saveThroughLinks(dir_.path() / "no-such-folder" / "out.svg", "x", error));
     EXPECT_EQ(error, (dir_.path() / "no-such-folder" / "out.svg").string() + ": no folder " +
                          (dir_.path() / "no-such-folder").string() + " to write it in");
 
     const auto target = dir_.path() / "out.svg";
     std::ofstream(target) << "old";
-    ASSERT_TRUE(standin::svg::writeFileReplacing(target, "new", error)) << error;
+    ASSERT_TRUE(standin::svg::saveThroughLinks(target, "new", error)) << error;
     EXPECT_EQ(testsupport::readFileBytes(target), "new");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1)
         << "no temporary file left";

@@ -18,7 +18,7 @@
 namespace
 {
 namespace fs = std::filesystem;
-using standin::svg::writeFileReplacing;
+using standin::svg::saveThroughLinks;
 using testsupport::readFileBytes;
 
 mode_t modeOf(const fs::path& path)
@@ -92,7 +92,7 @@ TEST_P(Replaces, KeepingWhatTheUserGaveTheOldFile)
     c.before(folder);
     std::string error;
     std::string notice;
-    const bool saved = writeFileReplacing(folder / "out.svg", "new", error, notice);
+    const bool saved = saveThroughLinks(folder / "out.svg", "new", error, notice);
     if (std::string(c.error).empty())
     {
         EXPECT_TRUE(saved) << error;
@@ -219,7 +219,7 @@ TEST(ReplacesGroup, TheOldFilesGroupIsKeptWhereTheUserMaySetIt)
     }
     ::chmod(out.c_str(), 0640);
     std::string error;
-    ASSERT_TRUE(writeFileReplacing(out, "new", error)) << error;
+    ASSERT_TRUE(saveThroughLinks(out, "new", error)) << error;
     struct stat info
     {
     };
@@ -281,7 +281,7 @@ TEST_P(SharedFolderLinks, AreFollowedOnlyAsTheKernelWould)
     std::string error;
     std::string checked;
     EXPECT_EQ(standin::svg::canReplace(out, checked), c.followed) << checked;
-    EXPECT_EQ(writeFileReplacing(out, "new", error), c.followed) << error;
+    EXPECT_EQ(saveThroughLinks(out, "new", error), c.followed) << error;
     EXPECT_EQ(readFileBytes(real / "drawing.svg"), c.followed ? "new" : "old");
     if (!c.followed)
     {
@@ -340,7 +340,7 @@ TEST_P(StopSignalDuringTheSave, LeavesTheOldFileAndNoTemporary)
                     }
                 });
             std::string error;
-            writeFileReplacing(out, "new", error);
+            saveThroughLinks(out, "new", error);
             std::exit(0);
         },
         ::testing::KilledBySignal(signal), "");
@@ -359,13 +359,13 @@ TEST(KilledSave, ItsTemporaryIsRemovedByTheNextSave)
         {
             standin::setBeforeReplaceHookForTesting([](const fs::path&) { ::raise(SIGKILL); });
             std::string error;
-            writeFileReplacing(out, "new", error);
+            saveThroughLinks(out, "new", error);
             std::exit(0);
         },
         ::testing::KilledBySignal(SIGKILL), "");
     ASSERT_EQ(namesIn(dir.path()).size(), 2u) << "the killed save left no temporary file";
     std::string error;
-    ASSERT_TRUE(writeFileReplacing(out, "newer", error)) << error;
+    ASSERT_TRUE(saveThroughLinks(out, "newer", error)) << error;
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out.svg"});
     EXPECT_EQ(readFileBytes(out), "newer");
 }
@@ -382,7 +382,7 @@ TEST(StopSignals, ASignalIgnoredFromTheStartStaysIgnored)
             standin::removeUnfinishedSavesOnStopSignals();
             standin::setBeforeReplaceHookForTesting([](const fs::path&) { ::raise(SIGHUP); });
             std::string error;
-            std::exit(writeFileReplacing(out, "new", error) ? 0 : 1);
+            std::exit(saveThroughLinks(out, "new", error) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(readFileBytes(out), "new");

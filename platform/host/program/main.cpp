@@ -5,8 +5,8 @@
 #include "platform/host/program/square_session.h"
 #include "platform/host/replace_file.h"
 #include "platform/host/svg/compare_picture.h"
+#include "platform/host/svg/document_json.h"
 #include "platform/host/svg/drawing.h"
-#include "platform/host/svg/picture.h"
 #include "platform/host/svg/write_replacing.h"
 #include "productSettings.h"
 

@@ -82,7 +82,7 @@ bool install(const fs::path& module, const fs::path& folder, std::string& error)
         const struct timespec times[2] = {{0, UTIME_OMIT}, built.st_mtim};
         return ::futimens(fd, times) == 0;
     };
-    if (!read || replaceFile(target, content, options) != ReplaceOutcome::done)
+    if (!read || replaceThroughLinks(target, content, options) != ReplaceOutcome::done)
     {
         error = "cannot install the plug-in into " + folder.string();
         return false;

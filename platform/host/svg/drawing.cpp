@@ -140,7 +140,7 @@ bool Drawing::textToSave(const std::filesystem::path& file, std::string& content
 bool Drawing::save(const std::filesystem::path& file, std::string& error, std::string& notice)
 {
     std::string content;
-    return textToSave(file, content, error) && writeFileReplacing(file, content, error, notice);
+    return textToSave(file, content, error) && saveThroughLinks(file, content, error, notice);
 }
 
 bool Drawing::save(const std::filesystem::path& file, std::string& error)

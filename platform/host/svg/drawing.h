@@ -62,7 +62,7 @@ public:
     // changed elements' attributes changed.
     std::string text();
     // The same text through a temporary file in the target's folder, renamed over the target (see
-    // writeFileReplacing); `notice` gets a line for the user when there is something to tell.
+    // saveThroughLinks); `notice` gets a line for the user when there is something to tell.
     bool save(const std::filesystem::path& file, std::string& error, std::string& notice);
     bool save(const std::filesystem::path& file, std::string& error);
     // The text save would write to `file`; false with the reason save would refuse it.

@@ -111,8 +111,7 @@ bool PendingSave::putInPlace()
     return true;
 }
 
-bool writeFileReplacing(const fs::path& file, const std::string& text, std::string& error,
-                        std::string& notice)
+bool saveThroughLinks(const fs::path& file, const std::string& text, std::string& error, std::string& notice)
 {
     PendingSave save(file, text);
     const bool saved = save.putInPlace();
@@ -121,9 +120,9 @@ bool writeFileReplacing(const fs::path& file, const std::string& text, std::stri
     return saved;
 }
 
-bool writeFileReplacing(const fs::path& file, const std::string& text, std::string& error)
+bool saveThroughLinks(const fs::path& file, const std::string& text, std::string& error)
 {
     std::string notice;
-    return writeFileReplacing(file, text, error, notice);
+    return saveThroughLinks(file, text, error, notice);
 }
 } // namespace standin::svg

@@ -16,12 +16,15 @@
 
 namespace standin::svg
 {
-// Writes `text` to `file`; false with a one-line reason in `error`, the target left as it was and no
-// temporary file left behind. `notice` gets a line for the user when the save did something they
-// may not expect (empty otherwise).
-bool writeFileReplacing(const std::filesystem::path& file, const std::string& text, std::string& error,
-                        std::string& notice);
-bool writeFileReplacing(const std::filesystem::path& file, const std::string& text, std::string& error);
+// Writes `text` to `file` through standin::replaceThroughLinks, after canReplace.
+// Links: symbolic links followed as the kernel would; other hard links keep the old text.
+// Bits: the old file's permission bits and group are kept; a new file gets 0666 less the umask.
+// Syncing: always, the new file and then the folder.
+// Failure: false with a one-line reason in `error`, the target as it was and no temporary left.
+// `notice` gets a line for the user when the save did something they may not expect (else empty).
+bool saveThroughLinks(const std::filesystem::path& file, const std::string& text, std::string& error,
+                      std::string& notice);
+bool saveThroughLinks(const std::filesystem::path& file, const std::string& text, std::string& error);
 
 // A save written to its new file beside the target and not yet in the target's place (see
 // PendingReplace): a program saving several files writes each before it replaces any.
@@ -36,7 +39,7 @@ public:
     // was.
     bool putInPlace();
     const std::string& error() const { return error_; }
-    // A line for the user once in place, as writeFileReplacing gives it (empty otherwise).
+    // A line for the user once in place, as saveThroughLinks gives it (empty otherwise).
     const std::string& notice() const { return notice_; }
 
 private:
@@ -48,7 +51,7 @@ private:
     unsigned long links_ = 0;
 };
 
-// False with the reason writeFileReplacing would give when `file` cannot be replaced now: its links
+// False with the reason saveThroughLinks would give when `file` cannot be replaced now: its links
 // go round in a loop or pass one another user planted in a shared folder, a folder stands in its place, its
 // folder is missing or not writable, or it is a file the user made read-only. Lets a program check every
 // destination before it writes any.

@@ -1,7 +1,7 @@
-#include "squaring/dominantAxis.h"
+#include "squaring/dominantAxisAngle.h"
 
 #include "squaring/DirectionBins.h"
-#include "squaring/sideWalk.h"
+#include "squaring/walkSides.h"
 
 namespace squaring
 {

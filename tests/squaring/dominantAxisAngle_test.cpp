@@ -1,4 +1,4 @@
-#include "squaring/dominantAxis.h"
+#include "squaring/dominantAxisAngle.h"
 
 #include "tests/support/doc_builder.h"
 

@@ -1,4 +1,4 @@
-#include "platform/host/svg/picture.h"
+#include "platform/host/svg/document_json.h"
 
 #include "platform/host/svg/xml_attribute.h"
 

@@ -1,10 +1,10 @@
-#include "squaring/squareCommand.h"
+#include "squaring/squareSelectedPaths.h"
 
 #include "base/helpers.h"
 #include "platform/core/host_app.h"
-#include "squaring/dominantAxis.h"
+#include "squaring/dominantAxisAngle.h"
 #include "squaring/qzPrefs.h"
-#include "squaring/sideWalk.h"
+#include "squaring/walkSides.h"
 
 #include <cmath>
 #include <limits>

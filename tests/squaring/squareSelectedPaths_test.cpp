@@ -1,4 +1,4 @@
-#include "squaring/squareCommand.h"
+#include "squaring/squareSelectedPaths.h"
 
 #include "platform/host/host.h"
 #include "squaring/qzPrefs.h"
