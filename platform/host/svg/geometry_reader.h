@@ -66,8 +66,8 @@ struct GeometryRead
 
 // Reads every path, rect, circle, ellipse, line, polyline and polygon under the root svg element
 // (through g, a, nested svg elements placed by their viewports and the chosen child of each switch;
-// definitions and text are not drawn art). Arcs and quadratic curves arrive as cubics; subpaths are in the element's own
-// coordinates. `languages` are the user's, for systemLanguage. A root in no namespace has its
+// definitions and text are not drawn art). Arcs and quadratic curves arrive as cubics; subpaths are in the
+// element's own coordinates. `languages` are the user's, for systemLanguage. A root in no namespace has its
 // elements in no namespace read as SVG's.
 GeometryRead readGeometry(xmlNode* root, const std::vector<std::string>& languages);
 } // namespace standin::svg
