@@ -124,6 +124,26 @@ enum class Moves
     BothXToTheMean
 };
 
+// The side from the origin to (dx, dy) as the command should leave it.
+std::string sideAfter(double dx, double dy, Moves moves)
+{
+    std::ostringstream want;
+    want.precision(17);
+    switch (moves)
+    {
+    case Moves::Nothing:
+        want << "0,0 " << dx << "," << dy;
+        break;
+    case Moves::BothYToTheMean:
+        want << "0," << dy / 2 << " " << dx << "," << dy / 2;
+        break;
+    case Moves::BothXToTheMean:
+        want << dx / 2 << ",0 " << dx / 2 << "," << dy;
+        break;
+    }
+    return want.str();
+}
+
 struct BoundaryCase
 {
     const char* name;
@@ -148,21 +168,7 @@ TEST_P(OctantBoundaries, BelongToTheHigherOctant)
                                            standin_api::DocSegment{{q.x, q.y}, {q.x, q.y}, {q.x, q.y}, true}},
                                           false, true);
     run(0);
-    std::ostringstream want;
-    want.precision(17);
-    switch (GetParam().moves)
-    {
-    case Moves::Nothing:
-        want << "0,0 " << q.x << "," << q.y;
-        break;
-    case Moves::BothYToTheMean:
-        want << "0," << q.y / 2 << " " << q.x << "," << q.y / 2;
-        break;
-    case Moves::BothXToTheMean:
-        want << q.x / 2 << ",0 " << q.x / 2 << "," << q.y;
-        break;
-    }
-    EXPECT_TRUE(pathIs(art, want.str(), 1e-12));
+    EXPECT_TRUE(pathIs(art, sideAfter(q.x, q.y, GetParam().moves), 1e-12));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OctantBoundaries,
@@ -211,21 +217,7 @@ TEST_P(OctantBySlope, AgreesWithTheMeasuredDirection)
                        standin_api::DocSegment{{c.dx, c.dy}, {c.dx, c.dy}, {c.dx, c.dy}, true}},
                       false, true);
     run(0);
-    std::ostringstream want;
-    want.precision(17);
-    switch (c.moves)
-    {
-    case Moves::Nothing:
-        want << "0,0 " << c.dx << "," << c.dy;
-        break;
-    case Moves::BothYToTheMean:
-        want << "0," << c.dy / 2 << " " << c.dx << "," << c.dy / 2;
-        break;
-    case Moves::BothXToTheMean:
-        want << c.dx / 2 << ",0 " << c.dx / 2 << "," << c.dy;
-        break;
-    }
-    EXPECT_TRUE(pathIs(art, want.str(), 1e-12));
+    EXPECT_TRUE(pathIs(art, sideAfter(c.dx, c.dy, c.moves), 1e-12));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OctantBySlope,
